@@ -17,6 +17,7 @@
 
 #include "collector/SummaryFileFormat.h"
 #include "collector/SummaryFileStore.h"
+#include "common/Constants.h"
 #include "common/LogMessage.h"
 #include "common/PathUtil.h"
 #include "common/Saturating.h"
@@ -53,11 +54,11 @@ struct ElementNames {
 const ElementNames& Names() {
   static const ElementNames names = [] {
     const auto utf8 = [](const wchar_t* name) { return Common::ToMultiByteString(name, Common::kUtf8CodePageFlag); };
-    return ElementNames{utf8(SummaryFormat::kSummaryRootElement), utf8(SummaryFormat::kInstallDateElement),
-                        utf8(SummaryFormat::kYearElement),         utf8(SummaryFormat::kMonthElement),
-                        utf8(SummaryFormat::kUnitElement),         utf8(SummaryFormat::kDateTimeElement),
-                        utf8(SummaryFormat::kSendSizeElement),     utf8(SummaryFormat::kRecvSizeElement),
-                        utf8(SummaryFormat::kUnknownSizeElement)};
+    return ElementNames{utf8(Common::kSummaryRootElement), utf8(Common::kInstallDateElement),
+                        utf8(Common::kYearElement),         utf8(Common::kMonthElement),
+                        utf8(Common::kUnitElement),         utf8(Common::kDateTimeElement),
+                        utf8(Common::kSendSizeElement),     utf8(Common::kRecvSizeElement),
+                        utf8(Common::kUnknownSizeElement)};
   }();
   return names;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// summarydata.xml as the collector writes it (collector/SummaryFile.cpp): its element
-// names and the text forms of its dates and sizes. The viewer and the tray read the file
-// with rules of their own, through these names; the target collector_summary_format
-// makes a reader's dependency on them explicit.
+// summarydata.xml as the collector writes it (collector/SummaryFile.cpp): the text forms
+// of its dates and sizes; its element names are the shared constants (common/Constants.h).
+// The viewer and the tray read the file with rules of their own, through these forms; the
+// target collector_summary_format makes a reader's dependency on them explicit.
 //
 //   <xml>
 //       <install_date>yyyyMMdd</install_date>
@@ -16,16 +16,6 @@
 #include <cstddef>
 
 namespace Velunor::Quillon::SummaryFormat {
-
-inline constexpr wchar_t kSummaryRootElement[] = L"xml";
-inline constexpr wchar_t kInstallDateElement[] = L"install_date";
-inline constexpr wchar_t kYearElement[] = L"year";
-inline constexpr wchar_t kMonthElement[] = L"month";
-inline constexpr wchar_t kUnitElement[] = L"unit";
-inline constexpr wchar_t kDateTimeElement[] = L"datetime";
-inline constexpr wchar_t kSendSizeElement[] = L"send_size";
-inline constexpr wchar_t kRecvSizeElement[] = L"recv_size";
-inline constexpr wchar_t kUnknownSizeElement[] = L"unknown_size";
 
 // install_date: the day of the first write, yyyyMMdd.
 inline constexpr char kInstallDateFormat[] = "%04d%02d%02d";

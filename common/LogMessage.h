@@ -8,10 +8,6 @@
 
 namespace Velunor::Quillon::Common::Log {
 
-// The end of the day files' names (their folder: Common::GetLogFolder,
-// Common::GetUserLogFolder).
-inline constexpr wchar_t kLogFileExtension[] = L".log";
-
 enum LogSeverity {
   kEmergency = 0,
   kAlert = 1,

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <map>
 
+#include "common/Constants.h"
 #include "common/StringUtil.h"
 #include "platform/core/Environment.h"
 #include "platform/core/SpecialFolders.h"

@@ -1,7 +1,22 @@
 #pragma once
 // Turns a month's traffic into the estimated monthly charge, from the line the user
 // selected (lineselect.xml) and the price zones of every line (lineprice.xml), and builds
-// the comparison page's query from the same zones.
+// the comparison page's query from the same zones. The two files, their element names
+// being the shared constants (a reader looks at neither root's name, and takes an entry's
+// name from its first attribute, whatever that attribute is called):
+//
+//   <lineselect><version>1</version><lineselect name="..." /></lineselect>
+//
+//   <lineprice>
+//       <price_logic>
+//           <lineselect name="...">
+//               <description1>..</description1><description2>..</description2>
+//               <line_id>..</line_id><zonecnt>n</zonecnt>
+//               <zone index="n"><trafficunit>n</trafficunit><trafficmin>n</trafficmin>
+//                   <trafficmax>n</trafficmax><slope>n</slope><constprice>n</constprice></zone>
+//           </lineselect>
+//       </price_logic>
+//   </lineprice>
 #include <cstdint>
 #include <memory>
 #include <string>

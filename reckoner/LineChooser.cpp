@@ -2,11 +2,10 @@
 
 #include <optional>
 
-#include "common/ProductName.h"
+#include "common/Constants.h"
 #include "platform/core/Process.h"
 #include "platform/ui/desktop/ExternalWindows.h"
 #include "platform/ui/windows/MessageBox.h"
-#include "reckoner/Messages.h"
 
 namespace Velunor::Quillon::Reckoner {
 
@@ -97,7 +96,7 @@ void CLineChooser::Choose(int index) {
 void CLineChooser::OnOk() {
   if (m_choice < 0) return;
   if (!CPriceFiles::WriteSelectedName(m_lines[static_cast<std::size_t>(m_choice)].name)) {
-    platform::MessageBox(Handle(), kMsgUpdateFailedRestart, Common::kProductName,
+    platform::MessageBox(Handle(), Common::kMsgUpdateFailedRestart, Common::kProductName,
                          platform::MB_OK | platform::MB_ICONERROR);
     EndDialog(kCancelled);
     return;

@@ -2,11 +2,9 @@
 
 #include <vector>
 
-#include "common/ProductName.h"
+#include "common/Constants.h"
 #include "platform/ui/windows/MessageBox.h"
-#include "reckoner/CommandLine.h"
 #include "reckoner/LineChooser.h"
-#include "reckoner/Messages.h"
 #include "reckoner/PriceFiles.h"
 
 namespace Velunor::Quillon::Reckoner {
@@ -25,10 +23,10 @@ int CheckFiles() {
   switch (CPriceFiles::Check()) {
     case PriceFileState::Ready: return kReady;
     case PriceFileState::Missing:
-      ShowError(kMsgStartFailedReinstall);
+      ShowError(Common::kMsgStartFailedReinstall);
       return kFilesMissing;
     case PriceFileState::Unreadable:
-      ShowError(kMsgUpdateFailedRestart);
+      ShowError(Common::kMsgUpdateFailedRestart);
       return kFilesUnreadable;
   }
   return kFilesUnreadable;
@@ -37,7 +35,7 @@ int CheckFiles() {
 int ChooseLine() {
   std::vector<LineEntry> lines;
   if (!CPriceFiles::ReadLines(lines) || lines.empty()) {
-    ShowError(kMsgCannotStartUpdate);
+    ShowError(Common::kMsgCannotStartUpdate);
     return kCancelled;
   }
   CLineChooser chooser(std::move(lines), CPriceFiles::ReadSelectedName());
@@ -47,7 +45,7 @@ int ChooseLine() {
 }  // namespace
 
 int ReckonerMain(const std::wstring& arguments) {
-  if (arguments == kReckonerArgument) return ChooseLine();
+  if (arguments == Common::kReckonerArgument) return ChooseLine();
   return CheckFiles();
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/Constants.h"
 #include "common/LogMessage.h"
 #include "common/PathUtil.h"
 #include "common/StringUtil.h"

@@ -9,8 +9,8 @@
 
 #include "collector/SummaryFileFormat.h"
 #include "common/ConfigSettings.h"
+#include "common/Constants.h"
 #include "common/PathUtil.h"
-#include "common/ProductName.h"
 #include "common/StringUtil.h"
 #include "common/XmlFile.h"
 #include "platform/core/DebugOutput.h"
@@ -110,7 +110,7 @@ int CTaskWindow::GetInstallDate(platform::DateTime& date) {
     Common::LoadXmlFile(document, path);
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr) return 0;
-    const TiXmlElement* element = root->FirstChildElement(Common::ToXmlName(SummaryFormat::kInstallDateElement));
+    const TiXmlElement* element = root->FirstChildElement(Common::ToXmlName(Common::kInstallDateElement));
     if (element == nullptr) return 0;
     std::wstring text;
     Common::GetElementText(element, text);

@@ -7,6 +7,7 @@
 #include <boost/filesystem.hpp>
 #include <tinyxml.h>
 
+#include "common/Constants.h"
 #include "common/LogMessage.h"
 #include "common/PathUtil.h"
 #include "common/StringUtil.h"
@@ -69,7 +70,7 @@ void WriteRecord(const std::wstring& filePath, const wchar_t* recordName, const 
       document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     }
     if (!root) {
-      root = new TiXmlElement(Utf8Name(kUserInfoRootElement));
+      root = new TiXmlElement(Utf8Name(Common::kUserInfoRootElement));
       document.LinkEndChild(root);
     }
     if (TiXmlElement* old = root->FirstChildElement(Utf8Name(recordName))) root->RemoveChild(old);
@@ -114,21 +115,21 @@ bool ReadCount(const TiXmlElement& record, const wchar_t* name, int& count) {
 }  // namespace
 
 void CUserInfoFile::SetNotificationDate(const platform::DateTime& date, int count, int show) {
-  WriteRecord(m_filePath, kNotificationElement, kNotificationMessages, [&](TiXmlElement& record) {
-    AppendTextElement(record, kNotificationDateElement, DateTimeText(date));
-    AppendTextElement(record, kNotificationCountElement, std::to_wstring(count));
-    if (show == 1) record.LinkEndChild(new TiXmlElement(Utf8Name(kNotificationShowElement)));
+  WriteRecord(m_filePath, Common::kNotificationElement, kNotificationMessages, [&](TiXmlElement& record) {
+    AppendTextElement(record, Common::kNotificationDateElement, DateTimeText(date));
+    AppendTextElement(record, Common::kNotificationCountElement, std::to_wstring(count));
+    if (show == 1) record.LinkEndChild(new TiXmlElement(Utf8Name(Common::kNotificationShowElement)));
   });
 }
 
 int CUserInfoFile::GetNotificationDate(platform::DateTime& date, int& count, int& show) {
   try {
     TiXmlDocument document;
-    const TiXmlElement* record = FindRecord(document, m_filePath, kNotificationElement);
+    const TiXmlElement* record = FindRecord(document, m_filePath, Common::kNotificationElement);
     if (!record) return 0;
-    if (!ReadDateTime(*record, kNotificationDateElement, date)) return 0;
-    if (!ReadCount(*record, kNotificationCountElement, count)) return 0;
-    show = record->FirstChildElement(Utf8Name(kNotificationShowElement)) ? 1 : 0;
+    if (!ReadDateTime(*record, Common::kNotificationDateElement, date)) return 0;
+    if (!ReadCount(*record, Common::kNotificationCountElement, count)) return 0;
+    show = record->FirstChildElement(Utf8Name(Common::kNotificationShowElement)) ? 1 : 0;
     return 1;
   } catch (const std::exception& exception) {
     ReportException(exception, L"Velunor::Quillon::Resident::CUserInfoFile::GetNotificationDate", __LINE__,
@@ -138,23 +139,23 @@ int CUserInfoFile::GetNotificationDate(platform::DateTime& date, int& count, int
 }
 
 void CUserInfoFile::SetUpdateDate(const platform::DateTime& date, const CVersionNumber& version, int count) {
-  WriteRecord(m_filePath, kUpdateElement, kUpdateMessages, [&](TiXmlElement& record) {
-    AppendTextElement(record, kUpdateDateElement, DateTimeText(date));
-    AppendTextElement(record, kUpdateVersionElement, DottedVersionText(version));
-    AppendTextElement(record, kUpdateCountElement, std::to_wstring(count));
+  WriteRecord(m_filePath, Common::kUpdateElement, kUpdateMessages, [&](TiXmlElement& record) {
+    AppendTextElement(record, Common::kUpdateDateElement, DateTimeText(date));
+    AppendTextElement(record, Common::kUpdateVersionElement, DottedVersionText(version));
+    AppendTextElement(record, Common::kUpdateCountElement, std::to_wstring(count));
   });
 }
 
 int CUserInfoFile::GetUpdateDate(platform::DateTime& date, CVersionNumber& version, int& count) {
   try {
     TiXmlDocument document;
-    const TiXmlElement* record = FindRecord(document, m_filePath, kUpdateElement);
+    const TiXmlElement* record = FindRecord(document, m_filePath, Common::kUpdateElement);
     if (!record) return 0;
-    if (!ReadDateTime(*record, kUpdateDateElement, date)) return 0;
+    if (!ReadDateTime(*record, Common::kUpdateDateElement, date)) return 0;
     std::wstring versionText;
-    if (!ChildText(*record, kUpdateVersionElement, versionText)) return 0;
+    if (!ChildText(*record, Common::kUpdateVersionElement, versionText)) return 0;
     if (version.Parse(versionText) != 1) return 0;
-    if (!ReadCount(*record, kUpdateCountElement, count)) return 0;
+    if (!ReadCount(*record, Common::kUpdateCountElement, count)) return 0;
     return 1;
   } catch (const std::exception& exception) {
     ReportException(exception, L"Velunor::Quillon::Resident::CUserInfoFile::GetUpdateDate", __LINE__,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "collector/SummaryFileFormat.h"
+#include "common/Constants.h"
 #include "common/PathUtil.h"
 #include "platform/core/TextCodec.h"
 #include "viewer/MonthUsage.h"
@@ -70,7 +71,7 @@ bool CSummaryData::ReadDocument(const TiXmlDocument& document) {
   std::wstring text;
   // A character outside the basic plane counts twice, so such a text never has eight
   // digits.
-  if (!GetElementText(root->FirstChildElement(ToXmlName(SummaryFormat::kInstallDateElement)), text) ||
+  if (!GetElementText(root->FirstChildElement(ToXmlName(Common::kInstallDateElement)), text) ||
       platform::Utf16Length(text) != SummaryFormat::kInstallDateLength ||
       text.size() != SummaryFormat::kInstallDateLength) {
     return false;
@@ -83,7 +84,7 @@ bool CSummaryData::ReadDocument(const TiXmlDocument& document) {
     return false;
   }
   KeepFirstValidChildren(
-      root, SummaryFormat::kYearElement, m_years,
+      root, Common::kYearElement, m_years,
       [](CSummaryYear& year, const TiXmlElement* child) { return year.Parse(child); },
       &CSummaryYear::GetYear);
   return true;

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "collector/SummaryFileFormat.h"
+#include "common/Constants.h"
 #include "viewer/SummaryReading.h"
 
 namespace Velunor::Quillon::Ui {
@@ -25,7 +26,7 @@ int CSummaryMonth::Parse(int year, const TiXmlElement* element) {
       return 0;
     }
     KeepFirstValidChildren(
-        element, SummaryFormat::kUnitElement, m_units,
+        element, Common::kUnitElement, m_units,
         [this](CSummaryUnit& unit, const TiXmlElement* child) {
           return unit.Parse(m_year, m_month, child);
         },

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "collector/SummaryFileFormat.h"
+#include "common/Constants.h"
 #include "platform/core/TextCodec.h"
 #include "viewer/SummaryReading.h"
 
@@ -44,7 +45,7 @@ int CSummaryUnit::Parse(int year, int month, const TiXmlElement* element) {
 
 int CSummaryUnit::ParseChecked(const TiXmlElement* element) {
   std::wstring stamp;
-  if (!GetElementText(element->FirstChildElement(ToXmlName(SummaryFormat::kDateTimeElement)), stamp) ||
+  if (!GetElementText(element->FirstChildElement(ToXmlName(Common::kDateTimeElement)), stamp) ||
       platform::Utf16Length(stamp) != SummaryFormat::kDateTimeLength) {
     return 0;
   }
@@ -54,9 +55,9 @@ int CSummaryUnit::ParseChecked(const TiXmlElement* element) {
     return 0;
   }
   m_day = day;
-  if (!ReadSize(element, SummaryFormat::kSendSizeElement, m_sent) ||
-      !ReadSize(element, SummaryFormat::kRecvSizeElement, m_received) ||
-      !ReadSize(element, SummaryFormat::kUnknownSizeElement, m_unknown)) {
+  if (!ReadSize(element, Common::kSendSizeElement, m_sent) ||
+      !ReadSize(element, Common::kRecvSizeElement, m_received) ||
+      !ReadSize(element, Common::kUnknownSizeElement, m_unknown)) {
     return 0;
   }
   return 1;

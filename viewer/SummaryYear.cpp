@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "collector/SummaryFileFormat.h"
+#include "common/Constants.h"
 #include "viewer/SummaryReading.h"
 
 namespace Velunor::Quillon::Ui {
@@ -30,7 +31,7 @@ int CSummaryYear::Parse(const TiXmlElement* element) {
     }
     // An empty year is kept.
     KeepFirstValidChildren(
-        element, SummaryFormat::kMonthElement, m_months,
+        element, Common::kMonthElement, m_months,
         [this](CSummaryMonth& month, const TiXmlElement* child) { return month.Parse(m_year, child); },
         &CSummaryMonth::GetMonth);
     return 1;

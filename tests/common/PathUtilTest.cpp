@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Constants.h"
 #include "common/PathUtil.h"
 #include "tests/TestSandbox.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "common/Constants.h"
 
-#include "common/ProductName.h"
 
 using namespace Velunor::Quillon::Common;
 

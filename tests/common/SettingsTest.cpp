@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/ConfigSettings.h"
+#include "common/Constants.h"
 #include "tests/TestSandbox.h"
 
 using corvane_test::TempFolder;

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "common/ProductName.h"
+#include "common/Constants.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/desktop/ExternalWindows.h"
 #include "platform/ui/testing/ExternalWindowClose.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "common/ProductName.h"
+#include "common/Constants.h"
 #include "platform/ui/drawing/GdiImages.h"
 #include "platform/ui/testing/DrawingInspection.h"
 #include "platform/ui/testing/MessageProcessing.h"
@@ -17,7 +17,6 @@
 #include "platform/ui/windows/MessageLoop.h"
 #include "prices/PriceLogic.h"
 #include "reckoner/LineChooser.h"
-#include "reckoner/Messages.h"
 #include "reckoner/PriceFiles.h"
 #include "reckoner/Reckoner.h"
 #include "tests/OtherUserLock.h"
@@ -36,8 +35,8 @@ const bool kOffscreen = [] {
 const char kSelectPlus[] = "<?xml version=\"1.0\" ?><lineselect><version>7</version><lineselect name=\"ソラネプラス　\"/></lineselect>";
 
 TEST(ReckonerMessages, MissingFilesNameTheProductFirst) {
-  EXPECT_EQ(std::wstring(kMsgStartFailedReinstall).find(Common::kProductName), 0u);
-  EXPECT_NE(std::wstring(kMsgStartFailedReinstall).find(L"。\r\n再度"), std::wstring::npos);
+  EXPECT_EQ(std::wstring(Common::kMsgStartFailedReinstall).find(Common::kProductName), 0u);
+  EXPECT_NE(std::wstring(Common::kMsgStartFailedReinstall).find(L"。\r\n再度"), std::wstring::npos);
 }
 
 TEST(ReckonerCheck, ReadyMissingOrUnreadable) {

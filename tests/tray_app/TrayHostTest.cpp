@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ProductName.h"
+#include "common/Constants.h"
 #include "platform/ui/desktop/NotificationArea.h"
 #include "platform/ui/desktop/NotifyIcon.h"
 #include "platform/ui/desktop/PopupMenu.h"

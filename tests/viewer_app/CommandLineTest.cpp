@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/ProductName.h"
+#include "common/Constants.h"
 #include "platform/ui/desktop/ExternalWindows.h"
 #include "platform/ui/drawing/GdiImages.h"
 #include "platform/ui/testing/ExternalWindowClose.h"

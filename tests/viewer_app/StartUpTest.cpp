@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "common/ProductName.h"
+#include "common/Constants.h"
 #include "platform/ui/desktop/ExternalWindows.h"
 #include "platform/ui/testing/ExternalWindowClose.h"
 #include "tests/TestUser.h"

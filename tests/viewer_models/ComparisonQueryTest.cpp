@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "common/Constants.h"
 #include "tests/viewer_models/ModelSandbox.h"
 #include "viewer/ComparisonQuery.h"
 #include "viewer/MonthUsage.h"
-#include "prices/ComparisonQueryTemplate.h"
 #include "prices/PriceLogic.h"
 #include "viewer/SummaryData.h"
 
@@ -19,11 +19,11 @@ using platform::DateTime;
 constexpr std::uint64_t kMiB = 1048576;
 
 TEST(ComparisonQueryTemplateTest, HoldsEachPlaceholderOnceInOrder) {
-  const std::wstring query = kComparisonQueryTemplate;
-  const wchar_t* placeholders[] = {kTraffic1Placeholder, kEstTraffic1Placeholder, kPrice1Placeholder,
-                                   kTraffic2Placeholder, kEstTraffic2Placeholder, kPrice2Placeholder,
-                                   kTraffic3Placeholder, kEstTraffic3Placeholder, kPrice3Placeholder,
-                                   kNamePlaceholder};
+  const std::wstring query = Common::kComparisonQueryTemplate;
+  const wchar_t* placeholders[] = {Common::kTraffic1Placeholder, Common::kEstTraffic1Placeholder, Common::kPrice1Placeholder,
+                                   Common::kTraffic2Placeholder, Common::kEstTraffic2Placeholder, Common::kPrice2Placeholder,
+                                   Common::kTraffic3Placeholder, Common::kEstTraffic3Placeholder, Common::kPrice3Placeholder,
+                                   Common::kNamePlaceholder};
   std::size_t last = 0;
   for (const wchar_t* placeholder : placeholders) {
     const auto at = query.find(placeholder);
