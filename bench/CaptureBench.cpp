@@ -15,12 +15,12 @@
 
 #include "bench/CaptureBenchSupport.h"
 #include "collector/CaptureWorker.h"
-#include "collector/FrameClassifier.h"
 #include "tests/collector_capture/CaptureTestSupport.h"
+#include "tests/collector_capture/CaptureWorkerTestPeer.h"
 
 using Velunor::Quillon::CaptureWorker;
+using Velunor::Quillon::CaptureWorkerTestPeer;
 using Velunor::Quillon::CNicInfo;
-using Velunor::Quillon::FrameClassifier;
 using Velunor::Quillon::IpFilterHeader;
 using namespace capture_test;
 
@@ -82,13 +82,14 @@ void Classify(benchmark::State& state, const std::vector<Bytes>& frames) {
     headers[i].caplen = headers[i].len = static_cast<bpf_u_int32>(frames[i].size());
     bytes += static_cast<std::int64_t>(frames[i].size());
   }
-  const FrameClassifier classifier(BenchAdapter(), BenchExclusions());
-  TrafficCounts counts;
+  CaptureWorker worker(BenchAdapter(), BenchExclusions(), 1, 1000);
   for (auto _ : state) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      classifier.DispatchFrame(headers[i], frames[i].data(), counts);
+      CaptureWorkerTestPeer::DispatchFrame(worker, headers[i], frames[i].data());
     }
+    CaptureWorkerTestPeer::AddReadCounts(worker);
   }
+  TrafficCounts counts = Take(worker);
   benchmark::DoNotOptimize(counts);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
   state.SetBytesProcessed(state.iterations() * bytes);
@@ -126,7 +127,7 @@ void WorkerReceivePath(benchmark::State& state, int linkType) {
   for (auto _ : state) {
     ReceiveSavefile(worker, path);
   }
-  TrafficCounts counts = worker.TakeCounts();
+  TrafficCounts counts = Take(worker);
   benchmark::DoNotOptimize(counts);
   state.SetItemsProcessed(state.iterations() * kSavefileFrames);
 }

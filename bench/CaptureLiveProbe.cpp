@@ -22,7 +22,6 @@ using capture_bench::ProcessCpuSeconds;
 using Velunor::Quillon::CNicManager;
 using Velunor::Quillon::CSummaryFile;
 using Velunor::Quillon::IpFilterHeader;
-using Velunor::Quillon::TrafficCounts;
 
 // One iteration: the benchmark library only supplies the program's entry point here.
 static void LiveCapture(benchmark::State& state) {
@@ -46,13 +45,21 @@ static void LiveCapture(benchmark::State& state) {
     }
     const double cpuBefore = ProcessCpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(run.seconds));
-    TrafficCounts counts;
+    std::uint64_t sent = 0;
+    std::uint64_t received = 0;
+    std::uint64_t unknown = 0;
     std::uint64_t captured = 0;
     std::uint64_t dropped = 0;
     for (const auto& worker : manager.GetWorkers()) worker->SetStopFlag(1);
     for (const auto& worker : manager.GetWorkers()) {
       worker->Stop();
-      counts += worker->TakeCounts();
+      std::uint64_t workerSent = 0;
+      std::uint64_t workerReceived = 0;
+      std::uint64_t workerUnknown = 0;
+      worker->TakeCounts(workerSent, workerReceived, workerUnknown);
+      sent += workerSent;
+      received += workerReceived;
+      unknown += workerUnknown;
       pcap_stat statistics{};
       if (worker->GetCaptureStatistics(statistics)) {
         captured += statistics.ps_recv;
@@ -60,8 +67,8 @@ static void LiveCapture(benchmark::State& state) {
       }
     }
     const double cpu = ProcessCpuSeconds() - cpuBefore;
-    const bool written = CSummaryFile().WriteInterval(counts);
-    const std::uint64_t counted = counts.Total();
+    const bool written = CSummaryFile().WriteInterval(sent, received, unknown);
+    const std::uint64_t counted = sent + received + unknown;
     std::printf("workers=%zu counted_bytes=%llu pcap_received=%llu pcap_dropped=%llu cpu_seconds=%.3f "
                 "summary_written=%d summary=%s\n",
                 manager.GetWorkers().size(), static_cast<unsigned long long>(counted),

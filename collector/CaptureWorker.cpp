@@ -42,7 +42,12 @@ std::wstring ErrorText(const char* text) {
 }  // namespace
 
 CaptureWorker::CaptureWorker(CNicInfo nic, const IpFilterHeader& filter, int bufferMB, int readTimeoutMs)
-    : m_classifier(std::move(nic), filter), m_bufferMB(bufferMB), m_readTimeoutMs(readTimeoutMs) {}
+    : m_nic(std::move(nic)),
+      m_filter(filter),
+      m_bufferMB(bufferMB),
+      m_readTimeoutMs(readTimeoutMs),
+      m_traceLog(IsTraceLogEnabled()),
+      m_fullTraceLog(IsFullTraceLogEnabled()) {}
 
 CaptureWorker::~CaptureWorker() { Stop(); }
 
@@ -83,11 +88,23 @@ bool CaptureWorker::IsStopRequested() {
   return m_stop == 1;
 }
 
-TrafficCounts CaptureWorker::TakeCounts() {
-  boost::lock_guard<boost::mutex> lock(m_countLock);
-  const TrafficCounts taken = m_counts;
-  m_counts = TrafficCounts{};
-  return taken;
+void CaptureWorker::TakeCounts(std::uint64_t& sent, std::uint64_t& received, std::uint64_t& unknown) {
+  std::uint64_t sentNow = 0;
+  std::uint64_t receivedNow = 0;
+  std::uint64_t unknownNow = 0;
+  {
+    boost::lock_guard<boost::mutex> lock(m_countLock);
+    sentNow = m_sentBytes;
+    receivedNow = m_receivedBytes;
+    unknownNow = m_unknownBytes;
+  }
+  // The counters only grow; the differences are right even across a wrap.
+  sent = sentNow - m_takenSent;
+  received = receivedNow - m_takenReceived;
+  unknown = unknownNow - m_takenUnknown;
+  m_takenSent = sentNow;
+  m_takenReceived = receivedNow;
+  m_takenUnknown = unknownNow;
 }
 
 void CaptureWorker::SetState(State state) {
@@ -149,7 +166,7 @@ void CaptureWorker::ThreadMain() {
 
 pcap_t* CaptureWorker::OpenNic() {
   char errorBuffer[PCAP_ERRBUF_SIZE] = {};
-  const std::string deviceName = Common::ToMultiByteString(GetNic().GetName(), Common::kUtf8CodePageFlag);
+  const std::string deviceName = Common::ToMultiByteString(m_nic.GetName(), Common::kUtf8CodePageFlag);
   pcap_t* handle = pcap_create(deviceName.c_str(), errorBuffer);
   if (handle == nullptr) {
     SetState(State::kOpenFailed);
@@ -214,7 +231,7 @@ pcap_t* CaptureWorker::OpenNic() {
 void CaptureWorker::ReceiveLoop(pcap_t* handle) {
   // The open refuses every other link type; a savefile of one is read as Ethernet.
   const LinkType* linkType = FindLinkType(pcap_datalink(handle));
-  m_classifier.SetLinkType(linkType != nullptr ? *linkType : *FindLinkType(kLinkTypeEthernet));
+  m_linkType = linkType != nullptr ? linkType : FindLinkType(kLinkTypeEthernet);
   // A read that hands over nothing is the end of a savefile, but only a read timeout on
   // an adapter.
   const bool savefile = pcap_file(handle) != nullptr;
@@ -235,37 +252,36 @@ void CaptureWorker::ReceiveLoop(pcap_t* handle) {
     }
     if (read == 0) std::this_thread::sleep_for(kIdlePause);
   }
+  {
+    // No later stop request breaks a read from here on.
+    boost::lock_guard<boost::mutex> lock(m_stopLock);
+    m_activeHandle = nullptr;
+  }
   // Frames that were already captured when the stop came are counted too.
   if (IsStopRequested()) DrainCapturedFrames(handle);
-  boost::lock_guard<boost::mutex> lock(m_stopLock);
-  m_activeHandle = nullptr;
 }
 
-namespace {
-
-// What one read of the capture ring counted, before it is added to the worker's counts.
-struct Batch {
-  const FrameClassifier& classifier;
-  TrafficCounts counts;
-};
-
-void CountFrame(u_char* user, const pcap_pkthdr* header, const u_char* data) {
-  Batch& batch = *reinterpret_cast<Batch*>(user);
-  batch.classifier.DispatchFrame(*header, data, batch.counts);
+void CaptureWorker::OnFrame(u_char* worker, const pcap_pkthdr* header, const u_char* data) {
+  reinterpret_cast<CaptureWorker*>(worker)->DispatchFrame(*header, data, header->len);
 }
-
-}  // namespace
 
 int CaptureWorker::ReadBatch(pcap_t* handle, int maxFrames) {
-  Batch batch{m_classifier, {}};
-  const int result = pcap_dispatch(handle, maxFrames, CountFrame, reinterpret_cast<u_char*>(&batch));
+  const int result = pcap_dispatch(handle, maxFrames, OnFrame, reinterpret_cast<u_char*>(this));
   // A read broken off by a stop request returns no frame count, but the frames it
   // handed over before are classified and count.
-  if (batch.counts != TrafficCounts{}) {
-    boost::lock_guard<boost::mutex> lock(m_countLock);
-    m_counts += batch.counts;
-  }
+  AddReadCounts();
   return result;
+}
+
+void CaptureWorker::AddReadCounts() {
+  if (m_readCounts.sent == 0 && m_readCounts.received == 0 && m_readCounts.unknown == 0) return;
+  {
+    boost::lock_guard<boost::mutex> lock(m_countLock);
+    m_sentBytes += m_readCounts.sent;
+    m_receivedBytes += m_readCounts.received;
+    m_unknownBytes += m_readCounts.unknown;
+  }
+  m_readCounts = ReadCounts{};
 }
 
 void CaptureWorker::DrainCapturedFrames(pcap_t* handle) {
@@ -279,17 +295,44 @@ void CaptureWorker::DrainCapturedFrames(pcap_t* handle) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(m_readTimeoutMs) + std::chrono::milliseconds(250);
   int drained = 0;
+  // The stop's break request may still be pending and end the first read.
+  bool breakPending = true;
   while (drained < kMaxDrainedFrames && std::chrono::steady_clock::now() < deadline) {
-    const int read = ReadBatch(handle, kMaxDrainedFrames - drained);
-    if (read > 0) {
-      drained += read;
-    } else if (read == 0 || read == PCAP_ERROR_BREAK) {
-      // Nothing readable yet, or the stop's break request still pending once.
-      std::this_thread::sleep_for(kPoll);
+    const pcap_pkthdr* header = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    if (!NextPacket(handle, header, data, size)) {
+      if (!breakPending) break;
+      breakPending = false;
+    } else if (size != 0) {
+      DispatchFrame(*header, data, size);
+      ++drained;
     } else {
-      break;
+      // Nothing readable yet.
+      std::this_thread::sleep_for(kPoll);
     }
   }
+  AddReadCounts();
+}
+
+bool CaptureWorker::NextPacket(pcap_t* handle, const pcap_pkthdr*& header, const std::uint8_t*& data,
+                               std::uint32_t& size) {
+  size = 0;
+  if (handle == nullptr) {
+    return false;
+  }
+  pcap_pkthdr* nextHeader = nullptr;
+  const u_char* nextData = nullptr;
+  const int result = pcap_next_ex(handle, &nextHeader, &nextData);
+  if (result < 0) {
+    return false;
+  }
+  if (result == 1) {
+    header = nextHeader;
+    data = nextData;
+    size = nextHeader->len;
+  }
+  return true;
 }
 
 void CaptureWorker::LogCaptureStart() {
@@ -304,7 +347,7 @@ void CaptureWorker::LogCaptureLines(const wchar_t* phase, const wchar_t* functio
   if (!Common::Log::IsDebugLogEnabled()) {
     return;
   }
-  const CNicInfo& nic = GetNic();
+  const CNicInfo& nic = m_nic;
   const std::wstring prefix = std::wstring(L"Capture ") + phase;
   Common::Log::WriteLog(functionName, sourceLine, prefix + L" NIC=[" + nic.GetDescription() + L"]", kDebug);
   if (!IsTraceLogEnabled()) {

@@ -2,6 +2,7 @@
 // Decides which adapters are captured and keeps one capture worker running for each,
 // retiring workers whose adapter vanished or changed, and collects the counted bytes.
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <set>
@@ -11,7 +12,6 @@
 #include "collector/CaptureWorker.h"
 #include "collector/IpFilterHeader.h"
 #include "collector/NicInfo.h"
-#include "collector/TrafficCounts.h"
 
 namespace Velunor::Quillon {
 
@@ -37,10 +37,10 @@ class CNicManager {
   void WatchNics();
   // The bytes counted since the previous collection, retired workers' last counts
   // included.
-  TrafficCounts CollectCounts();
+  void CollectCounts(std::uint64_t& sent, std::uint64_t& received, std::uint64_t& unknown);
   // Gives back counts of a collection that could not be written: the next collection
   // holds them again.
-  void PutBackCounts(const TrafficCounts& counts);
+  void PutBackCounts(std::uint64_t sent, std::uint64_t received, std::uint64_t unknown);
 
   // Buffer share in MB of each new worker when adapterCount adapters are listed: the
   // total divided and truncated, never below 1.
@@ -54,16 +54,19 @@ class CNicManager {
   void RetireWorkers(const std::vector<CNicInfo>& list);
   void RegisterWorkers(const std::vector<CNicInfo>& list);
   bool HasWorkerFor(const std::wstring& name) const;
-  // Takes what the worker counted since its last take into m_unwritten.
-  void MoveCountsToUnwritten(CaptureWorker& worker);
+  // Adds what the worker counted since its last take to the retired totals.
+  void TakeCountsOf(CaptureWorker& worker);
 
   const IpFilterHeader& m_filterRef;
   int m_totalBufferMB;
   int m_timeoutMs;
-  // Counts taken from workers and not yet written: the last counts of retired workers,
-  // those of running workers during a collection, and those put back after a write
-  // failed. The next collection hands them all over.
-  TrafficCounts m_unwritten;
+  // Counts taken from workers and not yet handed over: the last counts of retired
+  // workers, those of running workers during a collection, and those put back after a
+  // write failed. The next collection hands them all over. A sum stops at the largest
+  // count, as the summary file's sums do.
+  std::uint64_t m_retiredSent = 0;
+  std::uint64_t m_retiredReceived = 0;
+  std::uint64_t m_retiredUnknown = 0;
   std::list<std::unique_ptr<CaptureWorker>> m_workers;
   // Adapters whose open failure is logged and whose next worker is a quiet retry.
   std::set<std::wstring> m_retryNames;

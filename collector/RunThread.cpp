@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <cstdint>
 #include <memory>
 
 #include "collector/CtrlHiddenWindow.h"
@@ -74,7 +75,11 @@ void Run() {
     // The bytes counted since the last write are written now, after every capture thread
     // has ended, so that no counted byte is lost across a stop.
     manager.RetireAll();
-    window->DoWriteXML(manager.CollectCounts());
+    std::uint64_t sent = 0;
+    std::uint64_t received = 0;
+    std::uint64_t unknown = 0;
+    manager.CollectCounts(sent, received, unknown);
+    window->DoWriteXML(sent, received, unknown);
   }
   window.reset();
 }

@@ -1,7 +1,7 @@
-# Capture: adapters, exclusion list, capture workers and the frame classifier.
+# Capture: adapters, exclusion list, capture workers and their frame classification.
 add_library(collector_capture STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CaptureWorker.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FrameClassifier.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CaptureWorkerClassification.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IpFilterHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NicInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NicManager.cpp)

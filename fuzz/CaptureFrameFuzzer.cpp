@@ -1,7 +1,8 @@
-// Arbitrary frames through the capture worker's own receive loop and through the frame
-// classifier on the input's own bytes: the first input byte picks one of the link types
-// the capture accepts, the rest is one captured frame of an adapter with IPv4 and IPv6
-// addresses. Nothing may be read beyond the captured length, and both ways count the same.
+// Arbitrary frames through the capture worker's own receive loop and through its frame
+// classification on the input's own bytes: the first input byte picks one of the link
+// types the capture accepts, the rest is one captured frame of an adapter with IPv4 and
+// IPv6 addresses. Nothing may be read beyond the captured length, and both ways count
+// the same.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pcap/pcap.h>
@@ -13,19 +14,16 @@
 #include <vector>
 
 #include "collector/CaptureWorker.h"
-#include "collector/FrameClassifier.h"
 #include "collector/IpFilterHeader.h"
 #include "collector/LinkType.h"
 #include "collector/NicInfo.h"
-#include "collector/TrafficCounts.h"
 #include "tests/collector_capture/CaptureWorkerTestPeer.h"
 
 namespace {
 
 using Velunor::Quillon::CaptureWorker;
+using Velunor::Quillon::CaptureWorkerTestPeer;
 using Velunor::Quillon::CNicInfo;
-using Velunor::Quillon::FrameClassifier;
-using Velunor::Quillon::TrafficCounts;
 
 CNicInfo MakeAdapter() {
   static sockaddr_in ipv4{}, mask4{};
@@ -91,21 +89,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   CaptureWorker worker(adapter, filter, 1, 1000);
-  Velunor::Quillon::CaptureWorkerTestPeer::ReceiveLoop(worker, handle);
+  CaptureWorkerTestPeer::ReceiveLoop(worker, handle);
   pcap_close(handle);
-  const TrafficCounts counted = worker.TakeCounts();
+  std::uint64_t counted[3] = {};
+  worker.TakeCounts(counted[0], counted[1], counted[2]);
   // A frame counts at most the size its link type's rule gives its length (the wire
   // length is the captured length here).
-  if (counted.Total() > linkType.CountedSize(frameLength)) __builtin_trap();
+  if (counted[0] + counted[1] + counted[2] > linkType.CountedSize(frameLength)) __builtin_trap();
 
   // The library hands the loop a copy inside a larger buffer; the input itself is fenced
-  // by the sanitizer at its last byte, so a read past the frame shows here.
-  FrameClassifier classifier(adapter, filter);
-  classifier.SetLinkType(linkType);
+  // by the sanitizer at its last byte, so a read past the frame shows here. The loop left
+  // the worker reading frames of the savefile's link type.
   pcap_pkthdr header{};
   header.caplen = header.len = frameLength;
-  TrafficCounts direct;
-  classifier.DispatchFrame(header, data + 1, direct);
-  if (direct != counted) __builtin_trap();
+  CaptureWorkerTestPeer::DispatchFrame(worker, header, data + 1);
+  CaptureWorkerTestPeer::AddReadCounts(worker);
+  std::uint64_t direct[3] = {};
+  worker.TakeCounts(direct[0], direct[1], direct[2]);
+  if (direct[0] != counted[0] || direct[1] != counted[1] || direct[2] != counted[2]) __builtin_trap();
   return 0;
 }

@@ -148,7 +148,7 @@ TEST_F(CaptureLog, AnUnsupportedLinkTypeIsRefusedWithOneErrorLine) {
                         L"もしくはPPPoE以外]\r\n") != std::wstring::npos;
   }
   EXPECT_EQ(errors, 1);
-  EXPECT_EQ(worker.TakeCounts(), TrafficCounts{});
+  EXPECT_EQ(Take(worker), TrafficCounts{});
 }
 
 TEST_F(CaptureLog, EveryLineOfTheExclusionFileIsLoggedAsRead) {

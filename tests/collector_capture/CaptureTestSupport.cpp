@@ -10,18 +10,26 @@
 
 #include "tests/collector_capture/CaptureWorkerTestPeer.h"
 
-namespace Velunor::Quillon {
+namespace capture_test {
+
+using Velunor::Quillon::CaptureWorker;
+using Velunor::Quillon::CNicInfo;
 
 void PrintTo(const TrafficCounts& counts, std::ostream* out) {
   *out << "{sent " << counts.sent << ", received " << counts.received << ", unknown " << counts.unknown << "}";
 }
 
-}  // namespace Velunor::Quillon
+TrafficCounts Take(CaptureWorker& worker) {
+  TrafficCounts counts;
+  worker.TakeCounts(counts.sent, counts.received, counts.unknown);
+  return counts;
+}
 
-namespace capture_test {
-
-using Velunor::Quillon::CaptureWorker;
-using Velunor::Quillon::CNicInfo;
+TrafficCounts Collect(Velunor::Quillon::CNicManager& manager) {
+  TrafficCounts counts;
+  manager.CollectCounts(counts.sent, counts.received, counts.unknown);
+  return counts;
+}
 
 FakeAdapter::FakeAdapter(const char* name, const char* description, bpf_u_int32 flags)
     : m_name(name != nullptr ? name : ""),

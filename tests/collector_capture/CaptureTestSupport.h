@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the capture tests: adapter list entries as the capture library builds
-// them, crafted frames, savefiles, and a way into the worker's own receive loop.
+// them, crafted frames, savefiles, a way into the worker's own receive loop, and the
+// three counts of a worker or a manager as one value.
 #include <pcap/pcap.h>
 
 #include <array>
@@ -12,19 +13,36 @@
 
 #include "collector/CaptureWorker.h"
 #include "collector/NicInfo.h"
-#include "collector/TrafficCounts.h"
-
-namespace Velunor::Quillon {
-
-// How a test's failure message shows counts.
-void PrintTo(const TrafficCounts& counts, std::ostream* out);
-
-}  // namespace Velunor::Quillon
+#include "collector/NicManager.h"
 
 namespace capture_test {
 
 using Bytes = std::vector<std::uint8_t>;
-using Velunor::Quillon::TrafficCounts;
+
+// Sent, received and unknown bytes, compared and added as one.
+struct TrafficCounts {
+  std::uint64_t sent = 0;
+  std::uint64_t received = 0;
+  std::uint64_t unknown = 0;
+
+  std::uint64_t Total() const { return sent + received + unknown; }
+  TrafficCounts& operator+=(const TrafficCounts& other) {
+    sent += other.sent;
+    received += other.received;
+    unknown += other.unknown;
+    return *this;
+  }
+  bool operator==(const TrafficCounts& other) const {
+    return sent == other.sent && received == other.received && unknown == other.unknown;
+  }
+  bool operator!=(const TrafficCounts& other) const { return !(*this == other); }
+};
+// How a test's failure message shows counts.
+void PrintTo(const TrafficCounts& counts, std::ostream* out);
+
+// CaptureWorker::TakeCounts and CNicManager::CollectCounts as one value.
+TrafficCounts Take(Velunor::Quillon::CaptureWorker& worker);
+TrafficCounts Collect(Velunor::Quillon::CNicManager& manager);
 
 // One entry of the library's adapter list with the address entries it is given.
 class FakeAdapter {

@@ -86,13 +86,13 @@ class TwoNamespaces : public ::testing::Test {
     TrafficCounts seenB;
     ASSERT_TRUE(WarmUp([&] { SendDatagrams(sender, kAddressB, kPort, 10, 1); },
                        [&] {
-                         seenA += managerA->CollectCounts();
-                         seenB += managerB->CollectCounts();
+                         seenA += Collect(*managerA);
+                         seenB += Collect(*managerB);
                          return seenA.sent > 0 && seenB.received > 0;
                        },
                        [&] {
-                         managerA->CollectCounts();
-                         managerB->CollectCounts();
+                         Collect(*managerA);
+                         Collect(*managerB);
                        }))
         << "the workers never counted a probe";
   }
@@ -168,8 +168,8 @@ TEST_F(TwoNamespaces, FramesSentJustBeforeAStopAreInTheFinalCollection) {
   managerB->RetireAll();
 
   const std::uint64_t expected = kDatagrams * kFrameBytes;
-  EXPECT_EQ(managerA->CollectCounts(), (TrafficCounts{expected, 0, 0}));
-  EXPECT_EQ(managerB->CollectCounts(), (TrafficCounts{0, expected, 0}));
+  EXPECT_EQ(Collect(*managerA), (TrafficCounts{expected, 0, 0}));
+  EXPECT_EQ(Collect(*managerB), (TrafficCounts{0, expected, 0}));
   EXPECT_EQ(Counters(*a, "vA").txBytes - beforeA.txBytes, expected);
 }
 

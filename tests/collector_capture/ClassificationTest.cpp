@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "collector/CaptureWorker.h"
-#include "collector/FrameClassifier.h"
 #include "tests/DebugOutputCapture.h"
 #include "tests/TestSandbox.h"
 #include "tests/collector_capture/CaptureTestSupport.h"
+#include "tests/collector_capture/CaptureWorkerTestPeer.h"
 
 using Velunor::Quillon::CaptureWorker;
 using Velunor::Quillon::CNicInfo;
-using Velunor::Quillon::FrameClassifier;
 using Velunor::Quillon::IpFilterHeader;
 using namespace capture_test;
 
@@ -167,7 +166,7 @@ class Classification : public ::testing::Test {
     CaptureWorker worker(nic == Nic::kWithAddresses ? AdapterWithAddresses() : AdapterWithoutIPv4(), Exclusions(),
                          1, 1000);
     ReceiveSavefile(worker, path);
-    return worker.TakeCounts();
+    return Take(worker);
   }
   corvane_test::TempFolder folder;
 };
@@ -222,8 +221,7 @@ TEST_F(Classification, NeverReadsBeyondTheCapturedLength) {
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
-    const FrameClassifier classifier(AdapterWithAddresses(), IpFilterHeader());
-    TrafficCounts counts;
+    CaptureWorker worker(AdapterWithAddresses(), IpFilterHeader(), 1, 1000);
     std::uint64_t expected = 0;
     for (std::size_t length = 0; length <= kind.frame.size(); ++length) {
       const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[length == 0 ? 1 : length]);
@@ -231,12 +229,13 @@ TEST_F(Classification, NeverReadsBeyondTheCapturedLength) {
       pcap_pkthdr header{};
       header.caplen = static_cast<bpf_u_int32>(length);
       header.len = static_cast<bpf_u_int32>(kind.frame.size());
-      classifier.DispatchFrame(header, exact.get(), counts);
+      Velunor::Quillon::CaptureWorkerTestPeer::DispatchFrame(worker, header, exact.get());
       if (length >= kind.shortest) {
         expected += kind.frame.size() - kind.overhead;
       }
     }
-    EXPECT_EQ(counts, (TrafficCounts{0, 0, expected}));
+    Velunor::Quillon::CaptureWorkerTestPeer::AddReadCounts(worker);
+    EXPECT_EQ(Take(worker), (TrafficCounts{0, 0, expected}));
   }
 }
 
@@ -258,8 +257,8 @@ TEST_F(Classification, TheEndOfTheFileEndsTheLoopAndTheCountsStayTakeable) {
   ASSERT_EQ(debugOutput.size(), 1u);
   EXPECT_EQ(debugOutput[0].rfind(L"パケット受信に失敗しました。ERROR=[", 0), 0u);
   EXPECT_EQ(debugOutput[0].substr(debugOutput[0].size() - 2), L"]\n");
-  EXPECT_EQ(worker.TakeCounts(), (TrafficCounts{1000, 1500, 200}));
-  EXPECT_EQ(worker.TakeCounts(), kNothing);
+  EXPECT_EQ(Take(worker), (TrafficCounts{1000, 1500, 200}));
+  EXPECT_EQ(Take(worker), kNothing);
 }
 
 TEST_F(Classification, AStopRequestedBeforeTheLoopReadsNothing) {
@@ -268,7 +267,7 @@ TEST_F(Classification, AStopRequestedBeforeTheLoopReadsNothing) {
   CaptureWorker worker(AdapterWithAddresses(), IpFilterHeader(), 1, 1000);
   worker.SetStopFlag(1);
   ReceiveSavefile(worker, path);
-  EXPECT_EQ(worker.TakeCounts(), kNothing);
+  EXPECT_EQ(Take(worker), kNothing);
 }
 
 TEST(CaptureWorkerLifecycle, AWorkerWhoseAdapterCannotBeOpenedEndsByItself) {
@@ -278,7 +277,7 @@ TEST(CaptureWorkerLifecycle, AWorkerWhoseAdapterCannotBeOpenedEndsByItself) {
   worker.Start();
   worker.Stop();
   worker.Stop();
-  EXPECT_EQ(worker.TakeCounts(), kNothing);
+  EXPECT_EQ(Take(worker), kNothing);
 }
 
 TEST(CaptureWorkerLifecycle, BufferSharesBecomeDecimalMegabytesAndNeverOverflow) {

@@ -22,10 +22,10 @@ inline TrafficCounts CollectUntil(Velunor::Quillon::CNicManager& manager, const 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done(total) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    total += manager.CollectCounts();
+    total += Collect(manager);
   }
   std::this_thread::sleep_for(kSettleTime);
-  total += manager.CollectCounts();
+  total += Collect(manager);
   return total;
 }
 

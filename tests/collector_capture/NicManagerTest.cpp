@@ -7,7 +7,8 @@
 
 using Velunor::Quillon::CNicManager;
 using Velunor::Quillon::IpFilterHeader;
-using Velunor::Quillon::TrafficCounts;
+using capture_test::Collect;
+using capture_test::TrafficCounts;
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(NicManager, SharesTheBufferOverTheAdaptersListedInTheStep) {
 TEST(NicManager, CollectingWithoutWorkersGivesZeros) {
   IpFilterHeader filter;
   CNicManager manager(64, 1000, filter);
-  EXPECT_EQ(manager.CollectCounts(), TrafficCounts{});
+  EXPECT_EQ(Collect(manager), TrafficCounts{});
   EXPECT_TRUE(manager.GetWorkers().empty());
 }
 
@@ -37,10 +38,10 @@ TEST(NicManager, CountsPutBackAddUpAndStopAtTheLargestCount) {
   constexpr std::uint64_t kLargest = 18446744073709551615u;
   IpFilterHeader filter;
   CNicManager manager(64, 1000, filter);
-  manager.PutBackCounts({18446744073709551000u, 5, 7});
-  manager.PutBackCounts({10420, 6, kLargest});
-  EXPECT_EQ(manager.CollectCounts(), (TrafficCounts{kLargest, 11, kLargest}));
-  EXPECT_EQ(manager.CollectCounts(), TrafficCounts{}) << "a collection hands them over once";
+  manager.PutBackCounts(18446744073709551000u, 5, 7);
+  manager.PutBackCounts(10420, 6, kLargest);
+  EXPECT_EQ(Collect(manager), (TrafficCounts{kLargest, 11, kLargest}));
+  EXPECT_EQ(Collect(manager), TrafficCounts{}) << "a collection hands them over once";
 }
 
 }  // namespace

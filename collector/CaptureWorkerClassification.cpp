@@ -1,11 +1,13 @@
-#include "collector/FrameClassifier.h"
+// The classification of the captured frames: each is read with the layout of its link
+// type, the address rules decide whether it counts (local, multicast, excluded) and where
+// (sent, received or unknown), and the per-frame trace lines are written.
+#include "collector/CaptureWorker.h"
 
 #include <arpa/inet.h>
 
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <utility>
 
 #include "collector/AddressText.h"
 #include "common/ConfigSettings.h"
@@ -64,15 +66,7 @@ bool IsTraceLogEnabled() { return Common::GetLogLevel() > 4; }
 
 bool IsFullTraceLogEnabled() { return Common::GetLogLevel() > 5; }
 
-FrameClassifier::FrameClassifier(CNicInfo nic, const IpFilterHeader& filter)
-    : m_nic(std::move(nic)),
-      m_filter(filter),
-      m_traceLog(IsTraceLogEnabled()),
-      m_fullTraceLog(IsFullTraceLogEnabled()) {}
-
-void FrameClassifier::DispatchFrame(const pcap_pkthdr& header, const std::uint8_t* data,
-                                    TrafficCounts& counts) const {
-  const std::uint32_t size = header.len;
+void CaptureWorker::DispatchFrame(const pcap_pkthdr& header, const std::uint8_t* data, std::uint32_t size) {
   const std::size_t readable = header.caplen < size ? header.caplen : size;
   const LinkType& link = *m_linkType;
   const FrameView frame(data, readable, link.syntheticHeader, link.syntheticHeaderLength);
@@ -89,13 +83,13 @@ void FrameClassifier::DispatchFrame(const pcap_pkthdr& header, const std::uint8_
   const std::uint64_t counted = link.CountedSize(size);
   switch (etherType) {
     case kEtherTypeIPv4:
-      CountIPv4(frame, counted, counts);
+      CountIPv4(frame, counted);
       break;
     case kEtherTypeIPv6:
-      CountIPv6(frame, counted, counts);
+      CountIPv6(frame, counted);
       break;
     case kEtherTypePPPoESession:
-      CountPPPoE(frame, counted, counts);
+      CountPPPoE(frame, counted);
       break;
     default:
       break;
@@ -105,7 +99,7 @@ void FrameClassifier::DispatchFrame(const pcap_pkthdr& header, const std::uint8_
 // CountIPv4, CountIPv6 and the two halves of CountPPPoE follow one pattern on purpose:
 // one template over the address type took more instructions per frame, mostly on PPPoE
 // frames, which then pass through one more call.
-void FrameClassifier::CountIPv4(const FrameView& frame, std::uint64_t size, TrafficCounts& counts) const {
+void CaptureWorker::CountIPv4(const FrameView& frame, std::uint64_t size) {
   std::uint32_t source = 0;
   std::uint32_t destination = 0;
   if (!frame.ReadStored32(kIPv4SourceOffset, source) || !frame.ReadStored32(kIPv4DestinationOffset, destination)) {
@@ -119,11 +113,11 @@ void FrameClassifier::CountIPv4(const FrameView& frame, std::uint64_t size, Traf
   } else if (m_filter.IsExcludedIPv4(source) || m_filter.IsExcludedIPv4(destination)) {
     label = kExclusionLabel;
   } else if (IsSentIPv4(source)) {
-    counts.sent += size;
+    m_readCounts.sent += size;
   } else if (IsReceivedIPv4(destination)) {
-    counts.received += size;
+    m_readCounts.received += size;
   } else {
-    counts.unknown += size;
+    m_readCounts.unknown += size;
   }
   const int kind = label == kCountLabel ? kCounted : kNotCounted;
   if (IsDebugLineEnabled(kind)) {
@@ -131,7 +125,7 @@ void FrameClassifier::CountIPv4(const FrameView& frame, std::uint64_t size, Traf
   }
 }
 
-void FrameClassifier::CountIPv6(const FrameView& frame, std::uint64_t size, TrafficCounts& counts) const {
+void CaptureWorker::CountIPv6(const FrameView& frame, std::uint64_t size) {
   IPv6Address source;
   IPv6Address destination;
   if (!ReadIPv6(frame, kIPv6SourceOffset, source) || !ReadIPv6(frame, kIPv6DestinationOffset, destination)) {
@@ -145,11 +139,11 @@ void FrameClassifier::CountIPv6(const FrameView& frame, std::uint64_t size, Traf
   } else if (m_filter.IsExcludedIPv6(source) || m_filter.IsExcludedIPv6(destination)) {
     label = kExclusionLabel;
   } else if (IsSentIPv6(source)) {
-    counts.sent += size;
+    m_readCounts.sent += size;
   } else if (IsReceivedIPv6(destination)) {
-    counts.received += size;
+    m_readCounts.received += size;
   } else {
-    counts.unknown += size;
+    m_readCounts.unknown += size;
   }
   const int kind = label == kCountLabel ? kCounted : kNotCounted;
   if (IsDebugLineEnabled(kind)) {
@@ -157,7 +151,7 @@ void FrameClassifier::CountIPv6(const FrameView& frame, std::uint64_t size, Traf
   }
 }
 
-void FrameClassifier::CountPPPoE(const FrameView& frame, std::uint64_t size, TrafficCounts& counts) const {
+void CaptureWorker::CountPPPoE(const FrameView& frame, std::uint64_t size) {
   std::uint16_t protocol = 0;
   if (!frame.ReadU16(kPPPProtocolOffset, protocol)) {
     return;
@@ -183,7 +177,7 @@ void FrameClassifier::CountPPPoE(const FrameView& frame, std::uint64_t size, Tra
       DebugLog(kind, label, source, destination, payloadSize, 1);
     }
     if (kind == kCounted) {
-      counts.unknown += payloadSize;
+      m_readCounts.unknown += payloadSize;
     }
   } else if (protocol == kPPPProtocolIPv6) {
     IPv6Address source;
@@ -202,12 +196,12 @@ void FrameClassifier::CountPPPoE(const FrameView& frame, std::uint64_t size, Tra
       DebugLog(kind, label, source, destination, payloadSize, 1);
     }
     if (kind == kCounted) {
-      counts.unknown += payloadSize;
+      m_readCounts.unknown += payloadSize;
     }
   }
 }
 
-int FrameClassifier::IsLocalIPv4(std::uint32_t source, std::uint32_t destination) {
+int CaptureWorker::IsLocalIPv4(std::uint32_t source, std::uint32_t destination) {
   struct PrivateBlock {
     std::uint32_t first;
     std::uint32_t last;
@@ -227,13 +221,13 @@ int FrameClassifier::IsLocalIPv4(std::uint32_t source, std::uint32_t destination
   return 0;
 }
 
-int FrameClassifier::IsMulticastIPv4(std::uint32_t source, std::uint32_t destination) {
+int CaptureWorker::IsMulticastIPv4(std::uint32_t source, std::uint32_t destination) {
   constexpr std::uint32_t kFirst = Address(224, 0, 0, 0);
   constexpr std::uint32_t kLast = Address(239, 255, 255, 255);
   return InRange(ntohl(source), kFirst, kLast) || InRange(ntohl(destination), kFirst, kLast) ? 1 : 0;
 }
 
-int FrameClassifier::IsLocalIPv6(const IPv6Address& source, const IPv6Address& destination) {
+int CaptureWorker::IsLocalIPv6(const IPv6Address& source, const IPv6Address& destination) {
   static constexpr std::uint8_t kLinkLocalPrefix[8] = {0xFE, 0x80, 0, 0, 0, 0, 0, 0};
   return std::memcmp(source.data(), kLinkLocalPrefix, sizeof kLinkLocalPrefix) == 0 &&
                  std::memcmp(destination.data(), kLinkLocalPrefix, sizeof kLinkLocalPrefix) == 0
@@ -241,17 +235,17 @@ int FrameClassifier::IsLocalIPv6(const IPv6Address& source, const IPv6Address& d
              : 0;
 }
 
-int FrameClassifier::IsMulticastIPv6(const IPv6Address& source, const IPv6Address& destination) {
+int CaptureWorker::IsMulticastIPv6(const IPv6Address& source, const IPv6Address& destination) {
   return source[0] == 0xFF || destination[0] == 0xFF ? 1 : 0;
 }
 
-int FrameClassifier::IsSentIPv4(std::uint32_t source) const { return source == m_nic.GetIPv4Address() ? 1 : 0; }
+int CaptureWorker::IsSentIPv4(std::uint32_t source) const { return source == m_nic.GetIPv4Address() ? 1 : 0; }
 
-int FrameClassifier::IsReceivedIPv4(std::uint32_t destination) const {
+int CaptureWorker::IsReceivedIPv4(std::uint32_t destination) const {
   return destination == m_nic.GetIPv4Address() ? 1 : 0;
 }
 
-int FrameClassifier::IsOwnIPv6(const IPv6Address& address) const {
+int CaptureWorker::IsOwnIPv6(const IPv6Address& address) const {
   for (const NicIPv6Entry& entry : m_nic.IPv6Entries()) {
     if (entry.address == address) {
       return 1;
@@ -260,11 +254,11 @@ int FrameClassifier::IsOwnIPv6(const IPv6Address& address) const {
   return 0;
 }
 
-int FrameClassifier::IsSentIPv6(const IPv6Address& source) const { return IsOwnIPv6(source); }
+int CaptureWorker::IsSentIPv6(const IPv6Address& source) const { return IsOwnIPv6(source); }
 
-int FrameClassifier::IsReceivedIPv6(const IPv6Address& destination) const { return IsOwnIPv6(destination); }
+int CaptureWorker::IsReceivedIPv6(const IPv6Address& destination) const { return IsOwnIPv6(destination); }
 
-bool FrameClassifier::IsDebugLineEnabled(int kind) const {
+bool CaptureWorker::IsDebugLineEnabled(int kind) const {
   return (kind == kCounted && m_traceLog) || (kind == kNotCounted && m_fullTraceLog);
 }
 
@@ -278,13 +272,12 @@ std::wstring PacketLine(const wchar_t* label, const wchar_t* type, const std::ws
          sizeText + L" nic " + nic;
 }
 
-// The trace lines keep the capture worker's name, by which readers of the log find them.
 constexpr wchar_t kDebugLogFunction[] = L"Velunor::Quillon::CaptureWorker::DebugLog";
 
 }  // namespace
 
-void FrameClassifier::DebugLog(int kind, const wchar_t* label, std::uint32_t source, std::uint32_t destination,
-                               std::uint64_t size, int pppoe) const {
+void CaptureWorker::DebugLog(int kind, const wchar_t* label, std::uint32_t source, std::uint32_t destination,
+                             std::uint64_t size, int pppoe) const {
   if (!IsDebugLineEnabled(kind)) {
     return;
   }
@@ -294,8 +287,8 @@ void FrameClassifier::DebugLog(int kind, const wchar_t* label, std::uint32_t sou
                         Common::Log::kDebug);
 }
 
-void FrameClassifier::DebugLog(int kind, const wchar_t* label, const IPv6Address& source,
-                               const IPv6Address& destination, std::uint64_t size, int pppoe) const {
+void CaptureWorker::DebugLog(int kind, const wchar_t* label, const IPv6Address& source,
+                             const IPv6Address& destination, std::uint64_t size, int pppoe) const {
   if (!IsDebugLineEnabled(kind)) {
     return;
   }
