@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "collector/AddressText.h"
 #include "common/LogMessage.h"
@@ -358,7 +359,9 @@ void CaptureWorker::LogCaptureLines(const wchar_t* phase, const wchar_t* functio
                         prefix + L" IPv4 Address=[" + FormatIPv4Text(nic.GetIPv4Address(), false) +
                             L"] Netmask=[" + FormatIPv4Text(nic.GetNetmask(), false) + L"]",
                         kDebug);
-  for (const NicIPv6Entry& entry : nic.IPv6Entries()) {
+  std::vector<NicIPv6Entry> ipv6List;
+  nic.GetIPv6List(ipv6List);
+  for (const NicIPv6Entry& entry : ipv6List) {
     Common::Log::WriteLog(functionName, sourceLine,
                           prefix + L" IPv6 Address=[" + FormatIPv6Text(entry.address) + L"] Netmask=[" +
                               FormatIPv6Text(entry.netmask) + L"]",

@@ -21,7 +21,11 @@ class CNicInfo {
   CNicInfo();
   CNicInfo(const CNicInfo& other);
   CNicInfo& operator=(const CNicInfo& other);
+  // Empties the descriptor first.
   ~CNicInfo();
+
+  // Empty names, address and netmask 0, no IPv6 entry.
+  void Clear();
 
   // Fills a fresh descriptor from one entry of the library's adapter list; 1 when the
   // adapter is one we capture (not loopback, at least one usable address), else 0.
@@ -36,7 +40,10 @@ class CNicInfo {
   std::wstring GetDescription() const { return m_description; }
   std::uint32_t GetIPv4Address() const { return m_ipv4Address; }
   std::uint32_t GetNetmask() const { return m_netmask; }
-  // In the order the library listed them.
+  // Empties list and appends a copy of every IPv6 entry, in the order the library listed
+  // them.
+  void GetIPv6List(std::vector<NicIPv6Entry>& list) const;
+  // The same entries without a copy, for the per-frame address rules.
   const std::vector<NicIPv6Entry>& IPv6Entries() const { return m_ipv6List; }
 
   // Exact, case-sensitive comparison of device names.

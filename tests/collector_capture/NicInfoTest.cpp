@@ -102,7 +102,8 @@ TEST(NicInfo, KeepsNamesInUtf8AndAddressBytesAsListed) {
   const CNicInfo nic = adapter.Nic();
   EXPECT_EQ(nic.GetName(), L"wlan-\u00E9");
   EXPECT_EQ(nic.GetDescription(), L"Funk \u65E5\u672C");
-  const std::vector<NicIPv6Entry>& list = nic.IPv6Entries();
+  std::vector<NicIPv6Entry> list(3);
+  nic.GetIPv6List(list);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].address, IPv6("2001:db8::1"));
   EXPECT_EQ(list[0].netmask, IPv6(kMask64));
@@ -110,6 +111,11 @@ TEST(NicInfo, KeepsNamesInUtf8AndAddressBytesAsListed) {
 
   CNicInfo copy(nic);
   EXPECT_EQ(copy.IsSame(nic), 1);
+  copy.Clear();
+  EXPECT_EQ(copy.GetName(), L"");
+  EXPECT_EQ(copy.GetDescription(), L"");
+  EXPECT_TRUE(copy.IPv6Entries().empty());
+  EXPECT_EQ(nic.IPv6Entries().size(), 2u);
 }
 
 struct CompareCase {
