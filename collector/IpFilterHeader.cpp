@@ -107,7 +107,7 @@ IpFilterHeader& IpFilterHeader::operator=(const IpFilterHeader& other) = default
 
 IpFilterHeader::~IpFilterHeader() {
   m_ipv4Set.clear();
-  m_ipv6Set.clear();
+  m_ipv6Map.clear();
 }
 
 void IpFilterHeader::LoadFile(std::wstring path) {
@@ -221,6 +221,8 @@ int IpFilterHeader::ParseIPv6(std::wstring text, IPv6Address& address) {
 
 void IpFilterHeader::AddIPv4(std::uint32_t address) { m_ipv4Set.insert(address); }
 
-void IpFilterHeader::AddIPv6(const IPv6Address& address) { m_ipv6Set.insert(address); }
+void IpFilterHeader::AddIPv6(const IPv6Address& address) {
+  if (IsExcludedIPv6(address) == 0) m_ipv6Map.emplace(InterfacePart(address), address);
+}
 
 }  // namespace Velunor::Quillon

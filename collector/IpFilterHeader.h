@@ -3,6 +3,8 @@
 // Each capture worker holds its own copy.
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -35,13 +37,27 @@ class IpFilterHeader {
 
   // address in network byte order. Defined here, so the per-frame path inlines them.
   int IsExcludedIPv4(std::uint32_t address) const { return m_ipv4Set.count(address) != 0 ? 1 : 0; }
-  int IsExcludedIPv6(const IPv6Address& address) const { return m_ipv6Set.count(address) != 0 ? 1 : 0; }
+  int IsExcludedIPv6(const IPv6Address& address) const {
+    const auto range = m_ipv6Map.equal_range(InterfacePart(address));
+    for (auto entry = range.first; entry != range.second; ++entry) {
+      if (entry->second == address) return 1;
+    }
+    return 0;
+  }
 
  private:
+  // The last eight bytes, the key of m_ipv6Map.
+  static std::uint64_t InterfacePart(const IPv6Address& address) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, address.data() + 8, sizeof key);
+    return key;
+  }
+
   std::set<std::uint32_t> m_ipv4Set;
-  // Keyed by all sixteen bytes: addresses that only share their interface part are
-  // different addresses and are excluded each on its own.
-  std::set<IPv6Address> m_ipv6Set;
+  // Keyed by the last eight bytes, each entry the whole address. Addresses that share
+  // their last eight bytes are different addresses, each listed address is excluded:
+  // one key may hold several entries, an address is held once.
+  std::multimap<std::uint64_t, IPv6Address> m_ipv6Map;
 };
 
 }  // namespace Velunor::Quillon
