@@ -94,6 +94,11 @@ std::wstring CLogMessage::GetLevelName(int severity) {
   return severity >= 0 && severity <= 7 ? kNames[severity] : L"UNKNOWN";
 }
 
+std::wstring CLogMessage::GetDateString() {
+  const platform::LocalTime now = platform::Clock::Now();
+  return DateText(now.year, now.month, now.day);
+}
+
 void CLogMessage::SetLogFolder(const std::wstring& folder, int keepDays) {
   if (folder.empty()) return;
   std::lock_guard<std::mutex> guard(m_lock);
@@ -122,8 +127,14 @@ void CLogMessage::Write(int severity, const std::wstring& text) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_logFolder.empty()) {
-      const std::wstring date = DateText(now.year, now.month, now.day);
+      const std::wstring date = GetDateString();
       const std::wstring path = m_logFolder + date + kLogFileExtension;
+      // The first line of a day prepares the day's file, with its folders and its
+      // byte-order mark.
+      if (date != m_lastDate) {
+        m_lastDate = date;
+        AppendLine(path, std::string());
+      }
       AppendLine(path, platform::WideToUtf16LeBytes(line));
       wroteFile = true;
     }

@@ -57,6 +57,8 @@ class CLogMessage {
   bool HasLogFolder();
 
   static std::wstring GetLevelName(int severity);
+  // Today's local date as yyyymmdd, the name of today's day file.
+  static std::wstring GetDateString();
   void DeleteOldLogs();
   // Deletes the *.log files in folder whose leading number is below cutoff's.
   static void DeleteFilesBefore(const std::wstring& folder, const std::wstring& cutoff);
@@ -74,6 +76,8 @@ class CLogMessage {
   std::wstring m_logFolder;
   int m_keepDays = 0;
   std::mutex m_lock;
+  // The date of the day file last prepared; guarded by m_lock.
+  std::wstring m_lastDate;
 };
 
 }  // namespace Velunor::Quillon::Common::Log
