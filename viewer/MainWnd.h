@@ -45,6 +45,10 @@ class CMainWnd : public platform::Dialog, public platform::MessageFilter, public
   static std::wstring GetTopPageUrl();
   static std::wstring GetDownloadPageUrl();
   static std::wstring GetComparisonPageUrl();
+  // lineselect.xml and lineprice.xml in the machine-wide data folder, where the price
+  // model reads them; not yet expanded.
+  static std::wstring GetLineSelectFilePath();
+  static std::wstring GetLinePriceFilePath();
   // The comparison page's address with the query for today's month and the two before.
   std::wstring MakeComparisonUrl();
 

@@ -3,6 +3,7 @@
 // recorder on PATH), the comparison address, clicks with Shift or Ctrl, and closing.
 #include <gtest/gtest.h>
 
+#include "common/PathUtil.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/drawing/GdiImages.h"
 #include "platform/ui/drawing/GdiObjects.h"
@@ -273,6 +274,12 @@ TEST(MainWndText, GroupedNumbersAndUsedVolume) {
       {~0ull, L"2,147,483,647MB"},
   };
   for (const Volume& v : volumes) EXPECT_EQ(CMainWnd::FormatUsedVolume(v.bytes), v.text) << v.bytes;
+}
+
+TEST(MainWndPaths, ThePriceFilesLieInTheMachineWideDataFolder) {
+  const std::wstring folder = Common::GetCommonAppDataFolder() + L"Hoxa\\Zembrolite\\";
+  EXPECT_EQ(CMainWnd::GetLineSelectFilePath(), folder + L"lineselect.xml");
+  EXPECT_EQ(CMainWnd::GetLinePriceFilePath(), folder + L"lineprice.xml");
 }
 
 }  // namespace
