@@ -6,6 +6,7 @@
 // write, and nobody (65534) is the user who locks whatever they can open.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -431,9 +432,10 @@ TEST(SharedXmlFile, OnlyThoseWhoMayWriteAFileCanHoldUpItsWriters) {
 }
 
 // packaging/post-install.sh, on a fresh install and on an upgrade: the shared files'
-// owners and modes, a lock file beside each, openable only by those who may write it,
-// and nothing changed through whatever the data folder's owner may have left at a
-// shared file's or a lock file's name.
+// owners and modes, a lock file beside each, openable only by those who may write it
+// and empty (whatever count a writer left in its size), and nothing changed through
+// whatever the data folder's owner may have left at a shared file's or a lock file's
+// name.
 TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThroughNoLink) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the lock files their owner and group";
   const char* group = nullptr;
@@ -448,7 +450,7 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
   struct Case {
     const char* name;
     std::function<void(const fs::path& data, const fs::path& victim)> before;
-    bool kept;  // the lock file there before stays
+    bool kept;  // the lock file there before stays (put right)
   };
   const Case cases[] = {
       {"fresh", [](const fs::path&, const fs::path&) {}, false},
@@ -456,6 +458,13 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
          WriteFile(data / "sysinfo.xml.lock", "kept");
          ASSERT_EQ(::chown((data / "sysinfo.xml.lock").c_str(), 0, administrators), 0);
          ::chmod((data / "sysinfo.xml.lock").c_str(), 0660);
+       }, true},
+      // A co-writer may set the size of a lock file it can open to anything: here the
+      // largest odd size ext4 allows, with another mode and group.
+      {"a count no writer can go on from", [&](const fs::path& data, const fs::path&) {
+         WriteFile(data / "sysinfo.xml.lock", "");
+         ASSERT_EQ(::truncate((data / "sysinfo.xml.lock").c_str(), 17592186040319LL), 0);
+         ::chmod((data / "sysinfo.xml.lock").c_str(), 0640);
        }, true},
       {"open to everyone", [](const fs::path& data, const fs::path&) {
          WriteFile(data / "sysinfo.xml.lock", "");
@@ -489,6 +498,8 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
     WriteFile(victim, "keep me");
     ::chmod(victim.c_str(), 0600);
     c.before(data, victim);
+    // Held open, so that a lock file made anew cannot get the old one's inode.
+    const int lockBefore = ::open((data / "sysinfo.xml.lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     const corvane_test::ProgramResult run = corvane_test::RunProgram(
         {"/bin/bash", "-c",
          "set -euo pipefail; cd '" + fs::path(PACKAGING_FOLDER).parent_path().string() + "'; prefix='" +
@@ -518,9 +529,16 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
     EXPECT_EQ(victimStatus.st_mode & 07777, 0600u) << "changed through a link";
     EXPECT_EQ(victimStatus.st_gid, 0u) << "changed through a link";
     EXPECT_EQ(ReadFile(victim), "keep me");
-    if (c.kept) {
-      EXPECT_EQ(ReadFile(data / "sysinfo.xml.lock"), "kept");
+    for (const char* lock : {"lineselect.xml.lock", "sysinfo.xml.lock"}) {
+      EXPECT_EQ(fs::file_size(data / lock), 0u) << lock;
     }
+    if (c.kept) {
+      struct stat held {};
+      ASSERT_EQ(::fstat(lockBefore, &held), 0);
+      EXPECT_EQ(held.st_nlink, 1u) << "made anew";
+      EXPECT_EQ(InodeOf(data / "sysinfo.xml.lock"), held.st_ino);
+    }
+    if (lockBefore >= 0) ::close(lockBefore);
   }
 }
 
