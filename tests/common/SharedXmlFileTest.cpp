@@ -167,6 +167,41 @@ TEST(SharedXmlFile, InPlaceRefusesWhatIsNotAPlainFileOfItsOwnAndALockFileThatIsN
   EXPECT_FALSE(fs::exists(foreign.Folder() / "missing.xml"));
 }
 
+// A co-writer may give the lock file any size and text: the next writer still writes, and
+// counts on from it up to the limit, afresh past it.
+TEST(SharedXmlFile, WhateverSizeACoWriterGivesTheLockFileTheNextWriterWrites) {
+  ForeignFolder foreign;
+  if (!foreign.Ready()) GTEST_SKIP() << "needs root to give the folder to another user";
+  constexpr long long kLimit = platform::kRewriteCountLimit;
+  struct Case {
+    const char* name;
+    std::string text;    // written into the lock file
+    long long size;      // then the lock file's size
+    long long expected;  // after the write
+  };
+  const Case cases[] = {
+      {"emptied", "", 0, 2},
+      {"text in it", "garbage", 7, 10},
+      {"the count reaches the limit", "", kLimit - 2, kLimit},
+      {"an odd count one short of the limit", "", kLimit - 1, 2},
+      {"the count at the limit", "", kLimit, 2},
+      {"the largest odd size ext4 allows", "", 17592186040319LL, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path lock = LockOf(foreign.File());
+    WriteFile(lock, c.text);
+    ASSERT_EQ(::truncate(lock.c_str(), c.size), 0);
+    std::string error;
+    ASSERT_TRUE(SaveSharedXmlFile(Document("<new>" + std::string(c.name) + "</new>"), foreign.File().string(), error))
+        << error;
+    EXPECT_EQ(static_cast<long long>(fs::file_size(lock)), c.expected);
+    TiXmlDocument document;
+    ASSERT_EQ(LoadSharedXmlFile(document, foreign.File().string(), &error), XmlLoadResult::kLoaded) << error;
+    EXPECT_STREQ(document.RootElement()->GetText(), c.name);
+  }
+}
+
 TEST(SharedXmlFile, AReaderRacingAWriterSeesOnlyWholeFiles) {
   ForeignFolder foreign;
   if (!foreign.Ready()) GTEST_SKIP() << "needs root to give the folder to another user";
@@ -176,6 +211,8 @@ TEST(SharedXmlFile, AReaderRacingAWriterSeesOnlyWholeFiles) {
   const std::string longText = "<select><!--" + std::string(200000, 'x') + "--><line name=\"b\"/></select>";
   std::string error;
   ASSERT_TRUE(SaveSharedXmlFile(Document(shortText), foreign.File().string(), error)) << error;
+  // The writes below pass the count's limit and count afresh.
+  ASSERT_EQ(::truncate(LockOf(foreign.File()).c_str(), platform::kRewriteCountLimit - 10), 0);
   std::atomic<bool> done{false};
   std::atomic<int> writes{0};
   std::thread writer([&] {
