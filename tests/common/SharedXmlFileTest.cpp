@@ -345,6 +345,76 @@ TEST(SharedXmlFile, ARewriteCountedDuringTheReadIsReadAgain) {
   EXPECT_EQ(watch.Reads(), 4) << "one read of the text and the byte past it, then both again";
 }
 
+// The 3 s bounds of writers and readers, each met within the bound and passed: a writer
+// waits for a co-writer's lock it lets go of and gives up on one held longer; a reader
+// reads again while a co-writer keeps rewriting the file and gives up when that lasts
+// longer; and a rewrite left half way (an odd count) holds readers up until the count is
+// as old as the bound. Nobody gives up before the bound, and nobody waits much past it.
+TEST(SharedXmlFile, NobodyWaitsPastTheBoundNorGivesUpBeforeIt) {
+  constexpr auto kBound = std::chrono::milliseconds(platform::kLockWaitMilliseconds);
+  constexpr auto kWithin = kBound / 2;
+  constexpr auto kPast = kBound + std::chrono::seconds(5);  // no hang, whatever the load
+  const auto since = [](Clock::time_point start) { return Clock::now() - start; };
+  ForeignFolder foreign;
+  if (!foreign.Ready()) GTEST_SKIP() << "needs root to give the folder to another user";
+  const std::string path = foreign.File().string();
+  const fs::path lock = LockOf(foreign.File());
+  for (const bool letGo : {true, false}) {
+    SCOPED_TRACE(letGo ? "a co-writer lets go of the lock within the bound" : "a co-writer holds it past it");
+    std::optional<corvane_test::OtherUserLock> held;
+    held.emplace(lock.string());
+    ASSERT_TRUE(held->Held());
+    const auto started = Clock::now();
+    std::thread release;
+    if (letGo) {
+      release = std::thread([&] {
+        std::this_thread::sleep_for(kWithin);
+        held.reset();
+      });
+    }
+    std::string error;
+    const bool saved = SaveSharedXmlFile(Document("<new/>"), path, error);
+    const auto took = since(started);
+    if (release.joinable()) release.join();
+    EXPECT_EQ(saved, letGo) << error;
+    EXPECT_GE(took, letGo ? kWithin : kBound);
+    EXPECT_LT(took, kPast);
+    if (!letGo) {
+      EXPECT_NE(error.find("locked by another process for more than 3 s"), std::string::npos) << error;
+    }
+  }
+  for (const bool stops : {true, false}) {
+    SCOPED_TRACE(stops ? "a co-writer rewrites the file on every read, within the bound" : "and past it");
+    std::string error;
+    ASSERT_TRUE(SaveSharedXmlFile(Document("<new>1</new>"), path, error)) << error;
+    const auto started = Clock::now();
+    platform::testing::FileReadWatch watch(path, [&](int reads) {
+      if (stops && since(started) >= kWithin) return;
+      std::string why;
+      EXPECT_TRUE(platform::RewriteFileInPlace(path, "<new>" + std::to_string(reads % 9 + 1) + "</new>", why)) << why;
+    });
+    TiXmlDocument document;
+    const XmlLoadResult result = LoadSharedXmlFile(document, path, &error);
+    const auto took = since(started);
+    EXPECT_EQ(result, stops ? XmlLoadResult::kLoaded : XmlLoadResult::kReadFailed) << error;
+    EXPECT_GE(took, stops ? kWithin : kBound);
+    EXPECT_LT(took, kPast);
+  }
+  {
+    SCOPED_TRACE("a rewrite left half way, its count odd, within the bound before the read");
+    std::string error;
+    ASSERT_TRUE(SaveSharedXmlFile(Document("<new>half</new>"), path, error)) << error;
+    const auto halfWay = Clock::now();
+    ASSERT_EQ(::truncate(lock.c_str(), static_cast<off_t>(fs::file_size(lock)) + 1), 0);
+    std::this_thread::sleep_for(kWithin);
+    TiXmlDocument document;
+    EXPECT_EQ(LoadSharedXmlFile(document, path, &error), XmlLoadResult::kLoaded) << error;
+    // The file's change times go by the kernel's clock ticks, a few milliseconds.
+    EXPECT_GE(since(halfWay), kBound - std::chrono::milliseconds(50)) << "read before the count was as old as the bound";
+    EXPECT_LT(since(halfWay), kPast);
+  }
+}
+
 // A save and then a load of the file, in a child process of the user (with the user's
 // groups), as that user's tray or reckoner makes them.
 struct UserRun {
