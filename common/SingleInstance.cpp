@@ -23,9 +23,13 @@ std::string ProgramName() {
 InstanceMutex OpenInstanceMutex(const std::wstring& name) {
   static const std::wstring kFunction = L"Velunor::Quillon::Common::OpenInstanceMutex";
   std::vector<std::string> refused;
+  std::vector<std::string> repaired;
   InstanceMutex opened;
-  opened.mutex = platform::NamedMutex::Create(name, false, &refused);
+  opened.mutex = platform::NamedMutex::Create(name, false, &refused, &repaired);
   const int error = errno;
+  for (const std::string& repair : repaired) {
+    Log::WriteLog(kFunction, __LINE__, L"lock file put right: " + platform::LocaleToWide(repair), Log::kError);
+  }
   std::string refusals;
   for (const std::string& refusal : refused) {
     Log::WriteLog(kFunction, __LINE__, L"lock folder refused: " + platform::LocaleToWide(refusal), Log::kError);

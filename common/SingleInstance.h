@@ -22,7 +22,8 @@ struct InstanceMutex {
 };
 
 // Opens the named mutex, not owned. Lock folders refused on the way (another user's
-// folder or link in their place, ...) are logged with why, whatever the outcome.
+// folder or link in their place, ...) are logged with why, whatever the outcome, and so
+// is a lock file of the user's own put right (its mode).
 InstanceMutex OpenInstanceMutex(const std::wstring& name);
 
 }  // namespace Velunor::Quillon::Common

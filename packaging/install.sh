@@ -26,15 +26,13 @@ fi
 # summarydata.xml atomically. The files other users write there stay theirs
 # (post-install.sh); only what the service itself wrote, perhaps as root before it had a
 # user of its own, becomes its user's. Inside the data folder nothing is followed
-# through a link (packaging/data-files.sh): its owner may put one at any name.
+# through a link, no file with a second name is changed, and a name the service user
+# swaps meanwhile is left as it is (packaging/data-files.sh): its owner may put a link or
+# a hard link at any name at any moment.
 . packaging/data-files.sh
-install -d -m 0755 "$data"
-chown -h corvane:corvane "$data"
-chmod 0755 "$data"
-[ -e "$data/Log" ] || [ -L "$data/Log" ] || mkdir -m 0755 "$data/Log"
-data_file_rights "$data/Log" corvane:corvane 0755 || true
-find "$data/Log" -maxdepth 1 -type f -exec chown -h corvane:corvane {} +
-find "$data" -maxdepth 1 -type f -name 'summarydata.xml*' -exec chown -h corvane:corvane {} +
+install -d "$(dirname "$data")"
+data_folder_files "$data" corvane:corvane 0755 summarydata.xml || true
+data_folder_files "$data/Log" corvane:corvane 0755 "" || true
 
 # Files a user or administrator may have edited are placed only when missing.
 for file in packaging/defaults/*; do

@@ -6,17 +6,15 @@
 # Writers of a file that several users rewrite in place serialise on a lock file beside
 # it, which only those who may write the file can open; readers take no lock, so
 # nobody who may only read the file can hold up its writers. writer_lock <file> <group>
-# <mode> keeps a lock file that is already as it should be (on an upgrade) and makes
-# any other anew: whatever else has its name (a link, a folder, another mode or owner)
-# goes first.
+# <mode> puts the lock file right on every run: root's, with the group and mode, and
+# empty (whatever size, and so rewrite count, a writer left it at). Whatever else has its
+# name (a link, a folder, a file with another name too) goes first and a new one is made.
 writer_lock() {
-  local lock="$1.lock" group=$2 mode=$3
-  if [ -n "$(find "$lock" -maxdepth 0 -type f -user 0 -group "$group" -perm "$mode" -links 1 2>/dev/null)" ]; then
-    return 0
-  fi
-  rm -rf -- "$lock"
+  local lock="$1.lock" owner="root:$2" mode=$3
+  data_file_rights "$lock" "$owner" "$mode" 0 2>/dev/null && return 0
+  rm -rf -- "$lock" || true
   data_file_new /dev/null "$lock" "$mode"
-  data_file_rights "$lock" "root:$group" "$mode" || true
+  data_file_rights "$lock" "$owner" "$mode" 0 || true
 }
 
 # CorvaneReckoner, run by whoever uses the viewer, rewrites lineselect.xml in place when

@@ -228,7 +228,12 @@ bool RewriteFileInPlace(const std::string& path, const std::string& bytes, std::
     error = ErrorText("cannot look at " + lockPath, errno);
     return false;
   }
-  const off_t underWay = lockStatus.st_size + (lockStatus.st_size % 2 == 0 ? 1 : 2);
+  const off_t found = lockStatus.st_size;
+  const off_t step = found % 2 == 0 ? 1 : 2;
+  // Anyone who may write the file may size its lock file too, to what no count can grow
+  // from (the largest size the file system allows): a count that would pass the limit
+  // starts afresh, which readers see as a move as well.
+  const off_t underWay = found <= kRewriteCountLimit - step - 1 ? found + step : 1;
   if (::ftruncate(lock.Get(), underWay) != 0) {
     error = ErrorText("cannot count a rewrite in " + lockPath, errno);
     return false;

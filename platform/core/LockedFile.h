@@ -5,7 +5,9 @@
 // Writers serialise on a lock file of the file's own beside it (path + kWriterLockSuffix),
 // which the installation makes openable only by those who may write the file: whoever
 // may only read the file cannot hold up its writers. A writer counts its rewrites in
-// the lock file's size (odd while one is under way). Readers take no lock at all; they
+// the lock file's size (odd while one is under way), up to kRewriteCountLimit; a writer
+// that would go past it counts afresh from 0, so whatever size a co-writer gives the lock
+// file, the next writer writes. Readers take no lock at all; they
 // look at the open file and at the count before and after reading, and read again when
 // the file changed or was being rewritten.
 // Nobody waits longer than kLockWaitMilliseconds, so a lock held or a file changed
@@ -18,6 +20,8 @@ namespace platform {
 
 inline constexpr int kLockWaitMilliseconds = 3000;
 inline constexpr char kWriterLockSuffix[] = ".lock";
+// Far more rewrites than one read can span; a lock file of this size holds no disk block.
+inline constexpr long long kRewriteCountLimit = 1LL << 20;
 
 enum class FileReadResult {
   kWhole,       // bytes hold the whole file, as it was at one moment

@@ -173,8 +173,9 @@ bool IsRefusal(int error) { return error == EPERM || error == EACCES || error ==
 
 // The lock file inside the folder, made when missing. The folder is opened without
 // following a link and checked on its descriptor, so it cannot be swapped between check
-// and use. -1 with errno set, and refusal saying what failed the rules.
-int OpenLockFile(const LockFolder& where, const std::string& file, std::string& refusal) {
+// and use. -1 with errno set, and refusal saying what failed the rules; repair says what
+// was put right.
+int OpenLockFile(const LockFolder& where, const std::string& file, std::string& refusal, std::string& repair) {
   const int parent = MakeDirectories(where.parent, where.mode)
                          ? open(where.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                          : -1;
@@ -218,7 +219,18 @@ int OpenLockFile(const LockFolder& where, const std::string& file, std::string& 
     errno = error;
     return -1;
   }
-  problems = fstat(descriptor, &status) == 0 ? LockFileProblems(status) : std::strerror(errno);
+  const bool looked = fstat(descriptor, &status) == 0;
+  problems = looked ? LockFileProblems(status) : std::strerror(errno);
+  // The user's own lock file in a folder that is the user's alone: nobody else can have
+  // opened it, and an instance of the user may hold it this moment, so a wrong mode is
+  // put right rather than sending this instance to another folder, past that one.
+  if (!problems.empty() && looked && where.rule == FolderRule::kUsersAlone && S_ISREG(status.st_mode) &&
+      status.st_uid == geteuid() && fchmod(descriptor, 0600) == 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    repair = where.Path() + "/" + file + ": " + problems + " (mode " + mode + "), made 0600";
+    problems.clear();
+  }
   if (!problems.empty()) {
     close(descriptor);
     refusal = where.Path() + "/" + file + ": " + problems;
@@ -229,7 +241,8 @@ int OpenLockFile(const LockFolder& where, const std::string& file, std::string& 
 }
 
 // The lock file for a name, in the first of the name's folders that passes the rules.
-int OpenLockFileFor(const std::wstring& name, std::vector<std::string>* refused) {
+int OpenLockFileFor(const std::wstring& name, std::vector<std::string>* refused,
+                    std::vector<std::string>* repaired) {
   const bool global = StartsWith(name, kGlobalPrefix);
   const std::string file = FileName(name);
   std::vector<LockFolder> folders{global ? MachineFolder() : FirstUserFolder()};
@@ -239,9 +252,11 @@ int OpenLockFileFor(const std::wstring& name, std::vector<std::string>* refused)
   int descriptor = -1;
   for (const LockFolder& folder : folders) {
     std::string refusal;
-    descriptor = OpenLockFile(folder, file, refusal);
+    std::string repair;
+    descriptor = OpenLockFile(folder, file, refusal, repair);
     const int error = errno;
     if (refused && !refusal.empty()) refused->push_back(refusal);
+    if (repaired && !repair.empty()) repaired->push_back(repair);
     errno = error;
     if (descriptor >= 0 || !IsRefusal(error)) break;
   }
@@ -256,12 +271,13 @@ std::string NamedMutex::LockFilePath(const std::wstring& name) {
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::Create(const std::wstring& name, bool initialOwner,
-                                               std::vector<std::string>* refused) {
+                                               std::vector<std::string>* refused,
+                                               std::vector<std::string>* repaired) {
   if (name.empty()) {
     errno = EINVAL;
     return nullptr;
   }
-  const int descriptor = OpenLockFileFor(name, refused);
+  const int descriptor = OpenLockFileFor(name, refused, repaired);
   if (descriptor < 0) return nullptr;
 
   // Lock conversion is atomic, so no second process can see the mutex as new meanwhile.

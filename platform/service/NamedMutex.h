@@ -11,7 +11,9 @@
 // a folder refused there (or its lock file) gives way to the user's private folder,
 // $XDG_STATE_HOME/corvane (else ~/.local/state/corvane), made 0700 inside a folder that is
 // the user's and that others cannot write. Every instance of the user tries the folders
-// in this order, so they meet in the same one.
+// in this order, so they meet in the same one. A lock file of the user's own in either
+// of the user's folders that others could open (only its mode wrong: a restore, a chmod)
+// is made 0600 on its descriptor and used, so that an instance holding it is still met.
 // The mutex exists while some handle to it is open; a handle is held until it is closed
 // or its process ends, however it ends. The name is encoded into the file name, so no
 // name can reach outside its folder. Opening never waits for another process.
@@ -28,9 +30,11 @@ class NamedMutex {
   // process holds in any way exists: the call neither fails nor waits for it. Null on
   // failure (errno tells why; EPERM for a folder or file that others could have made).
   // refused, when given, gets a line for each folder or lock file refused on the way:
-  // its path and why ("/tmp/corvane-1000: belongs to user 1001, others may write it").
+  // its path and why ("/tmp/corvane-1000: belongs to user 1001, others may write it");
+  // repaired a line for each lock file put right, with what was found.
   static std::unique_ptr<NamedMutex> Create(const std::wstring& name, bool initialOwner,
-                                            std::vector<std::string>* refused = nullptr);
+                                            std::vector<std::string>* refused = nullptr,
+                                            std::vector<std::string>* repaired = nullptr);
   // Closes the handle; ownership ends with it.
   ~NamedMutex();
   NamedMutex(const NamedMutex&) = delete;

@@ -6,6 +6,7 @@
 // write, and nobody (65534) is the user who locks whatever they can open.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -166,6 +167,41 @@ TEST(SharedXmlFile, InPlaceRefusesWhatIsNotAPlainFileOfItsOwnAndALockFileThatIsN
   EXPECT_FALSE(fs::exists(foreign.Folder() / "missing.xml"));
 }
 
+// A co-writer may give the lock file any size and text: the next writer still writes, and
+// counts on from it up to the limit, afresh past it.
+TEST(SharedXmlFile, WhateverSizeACoWriterGivesTheLockFileTheNextWriterWrites) {
+  ForeignFolder foreign;
+  if (!foreign.Ready()) GTEST_SKIP() << "needs root to give the folder to another user";
+  constexpr long long kLimit = platform::kRewriteCountLimit;
+  struct Case {
+    const char* name;
+    std::string text;    // written into the lock file
+    long long size;      // then the lock file's size
+    long long expected;  // after the write
+  };
+  const Case cases[] = {
+      {"emptied", "", 0, 2},
+      {"text in it", "garbage", 7, 10},
+      {"the count reaches the limit", "", kLimit - 2, kLimit},
+      {"an odd count one short of the limit", "", kLimit - 1, 2},
+      {"the count at the limit", "", kLimit, 2},
+      {"the largest odd size ext4 allows", "", 17592186040319LL, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path lock = LockOf(foreign.File());
+    WriteFile(lock, c.text);
+    ASSERT_EQ(::truncate(lock.c_str(), c.size), 0);
+    std::string error;
+    ASSERT_TRUE(SaveSharedXmlFile(Document("<new>" + std::string(c.name) + "</new>"), foreign.File().string(), error))
+        << error;
+    EXPECT_EQ(static_cast<long long>(fs::file_size(lock)), c.expected);
+    TiXmlDocument document;
+    ASSERT_EQ(LoadSharedXmlFile(document, foreign.File().string(), &error), XmlLoadResult::kLoaded) << error;
+    EXPECT_STREQ(document.RootElement()->GetText(), c.name);
+  }
+}
+
 TEST(SharedXmlFile, AReaderRacingAWriterSeesOnlyWholeFiles) {
   ForeignFolder foreign;
   if (!foreign.Ready()) GTEST_SKIP() << "needs root to give the folder to another user";
@@ -175,6 +211,8 @@ TEST(SharedXmlFile, AReaderRacingAWriterSeesOnlyWholeFiles) {
   const std::string longText = "<select><!--" + std::string(200000, 'x') + "--><line name=\"b\"/></select>";
   std::string error;
   ASSERT_TRUE(SaveSharedXmlFile(Document(shortText), foreign.File().string(), error)) << error;
+  // The writes below pass the count's limit and count afresh.
+  ASSERT_EQ(::truncate(LockOf(foreign.File()).c_str(), platform::kRewriteCountLimit - 10), 0);
   std::atomic<bool> done{false};
   std::atomic<int> writes{0};
   std::thread writer([&] {
@@ -307,6 +345,76 @@ TEST(SharedXmlFile, ARewriteCountedDuringTheReadIsReadAgain) {
   EXPECT_EQ(watch.Reads(), 4) << "one read of the text and the byte past it, then both again";
 }
 
+// The 3 s bounds of writers and readers, each met within the bound and passed: a writer
+// waits for a co-writer's lock it lets go of and gives up on one held longer; a reader
+// reads again while a co-writer keeps rewriting the file and gives up when that lasts
+// longer; and a rewrite left half way (an odd count) holds readers up until the count is
+// as old as the bound. Nobody gives up before the bound, and nobody waits much past it.
+TEST(SharedXmlFile, NobodyWaitsPastTheBoundNorGivesUpBeforeIt) {
+  constexpr auto kBound = std::chrono::milliseconds(platform::kLockWaitMilliseconds);
+  constexpr auto kWithin = kBound / 2;
+  constexpr auto kPast = kBound + std::chrono::seconds(5);  // no hang, whatever the load
+  const auto since = [](Clock::time_point start) { return Clock::now() - start; };
+  ForeignFolder foreign;
+  if (!foreign.Ready()) GTEST_SKIP() << "needs root to give the folder to another user";
+  const std::string path = foreign.File().string();
+  const fs::path lock = LockOf(foreign.File());
+  for (const bool letGo : {true, false}) {
+    SCOPED_TRACE(letGo ? "a co-writer lets go of the lock within the bound" : "a co-writer holds it past it");
+    std::optional<corvane_test::OtherUserLock> held;
+    held.emplace(lock.string());
+    ASSERT_TRUE(held->Held());
+    const auto started = Clock::now();
+    std::thread release;
+    if (letGo) {
+      release = std::thread([&] {
+        std::this_thread::sleep_for(kWithin);
+        held.reset();
+      });
+    }
+    std::string error;
+    const bool saved = SaveSharedXmlFile(Document("<new/>"), path, error);
+    const auto took = since(started);
+    if (release.joinable()) release.join();
+    EXPECT_EQ(saved, letGo) << error;
+    EXPECT_GE(took, letGo ? kWithin : kBound);
+    EXPECT_LT(took, kPast);
+    if (!letGo) {
+      EXPECT_NE(error.find("locked by another process for more than 3 s"), std::string::npos) << error;
+    }
+  }
+  for (const bool stops : {true, false}) {
+    SCOPED_TRACE(stops ? "a co-writer rewrites the file on every read, within the bound" : "and past it");
+    std::string error;
+    ASSERT_TRUE(SaveSharedXmlFile(Document("<new>1</new>"), path, error)) << error;
+    const auto started = Clock::now();
+    platform::testing::FileReadWatch watch(path, [&](int reads) {
+      if (stops && since(started) >= kWithin) return;
+      std::string why;
+      EXPECT_TRUE(platform::RewriteFileInPlace(path, "<new>" + std::to_string(reads % 9 + 1) + "</new>", why)) << why;
+    });
+    TiXmlDocument document;
+    const XmlLoadResult result = LoadSharedXmlFile(document, path, &error);
+    const auto took = since(started);
+    EXPECT_EQ(result, stops ? XmlLoadResult::kLoaded : XmlLoadResult::kReadFailed) << error;
+    EXPECT_GE(took, stops ? kWithin : kBound);
+    EXPECT_LT(took, kPast);
+  }
+  {
+    SCOPED_TRACE("a rewrite left half way, its count odd, within the bound before the read");
+    std::string error;
+    ASSERT_TRUE(SaveSharedXmlFile(Document("<new>half</new>"), path, error)) << error;
+    const auto halfWay = Clock::now();
+    ASSERT_EQ(::truncate(lock.c_str(), static_cast<off_t>(fs::file_size(lock)) + 1), 0);
+    std::this_thread::sleep_for(kWithin);
+    TiXmlDocument document;
+    EXPECT_EQ(LoadSharedXmlFile(document, path, &error), XmlLoadResult::kLoaded) << error;
+    // The file's change times go by the kernel's clock ticks, a few milliseconds.
+    EXPECT_GE(since(halfWay), kBound - std::chrono::milliseconds(50)) << "read before the count was as old as the bound";
+    EXPECT_LT(since(halfWay), kPast);
+  }
+}
+
 // A save and then a load of the file, in a child process of the user (with the user's
 // groups), as that user's tray or reckoner makes them.
 struct UserRun {
@@ -431,9 +539,10 @@ TEST(SharedXmlFile, OnlyThoseWhoMayWriteAFileCanHoldUpItsWriters) {
 }
 
 // packaging/post-install.sh, on a fresh install and on an upgrade: the shared files'
-// owners and modes, a lock file beside each, openable only by those who may write it,
-// and nothing changed through whatever the data folder's owner may have left at a
-// shared file's or a lock file's name.
+// owners and modes, a lock file beside each, openable only by those who may write it
+// and empty (whatever count a writer left in its size), and nothing changed through
+// whatever the data folder's owner may have left at a shared file's or a lock file's
+// name.
 TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThroughNoLink) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the lock files their owner and group";
   const char* group = nullptr;
@@ -448,7 +557,7 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
   struct Case {
     const char* name;
     std::function<void(const fs::path& data, const fs::path& victim)> before;
-    bool kept;  // the lock file there before stays
+    bool kept;  // the lock file there before stays (put right)
   };
   const Case cases[] = {
       {"fresh", [](const fs::path&, const fs::path&) {}, false},
@@ -456,6 +565,13 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
          WriteFile(data / "sysinfo.xml.lock", "kept");
          ASSERT_EQ(::chown((data / "sysinfo.xml.lock").c_str(), 0, administrators), 0);
          ::chmod((data / "sysinfo.xml.lock").c_str(), 0660);
+       }, true},
+      // A co-writer may set the size of a lock file it can open to anything: here the
+      // largest odd size ext4 allows, with another mode and group.
+      {"a count no writer can go on from", [&](const fs::path& data, const fs::path&) {
+         WriteFile(data / "sysinfo.xml.lock", "");
+         ASSERT_EQ(::truncate((data / "sysinfo.xml.lock").c_str(), 17592186040319LL), 0);
+         ::chmod((data / "sysinfo.xml.lock").c_str(), 0640);
        }, true},
       {"open to everyone", [](const fs::path& data, const fs::path&) {
          WriteFile(data / "sysinfo.xml.lock", "");
@@ -489,6 +605,8 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
     WriteFile(victim, "keep me");
     ::chmod(victim.c_str(), 0600);
     c.before(data, victim);
+    // Held open, so that a lock file made anew cannot get the old one's inode.
+    const int lockBefore = ::open((data / "sysinfo.xml.lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     const corvane_test::ProgramResult run = corvane_test::RunProgram(
         {"/bin/bash", "-c",
          "set -euo pipefail; cd '" + fs::path(PACKAGING_FOLDER).parent_path().string() + "'; prefix='" +
@@ -518,9 +636,16 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
     EXPECT_EQ(victimStatus.st_mode & 07777, 0600u) << "changed through a link";
     EXPECT_EQ(victimStatus.st_gid, 0u) << "changed through a link";
     EXPECT_EQ(ReadFile(victim), "keep me");
-    if (c.kept) {
-      EXPECT_EQ(ReadFile(data / "sysinfo.xml.lock"), "kept");
+    for (const char* lock : {"lineselect.xml.lock", "sysinfo.xml.lock"}) {
+      EXPECT_EQ(fs::file_size(data / lock), 0u) << lock;
     }
+    if (c.kept) {
+      struct stat held {};
+      ASSERT_EQ(::fstat(lockBefore, &held), 0);
+      EXPECT_EQ(held.st_nlink, 1u) << "made anew";
+      EXPECT_EQ(InodeOf(data / "sysinfo.xml.lock"), held.st_ino);
+    }
+    if (lockBefore >= 0) ::close(lockBefore);
   }
 }
 

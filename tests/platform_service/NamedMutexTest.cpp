@@ -365,6 +365,64 @@ TEST_F(NamedMutexTest, AUserFolderOpenToOthersGivesWayToThePrivateFolder) {
       << "another process meets it in the private folder";
 }
 
+// An instance holds the mutex when its lock file gets another mode (a restore, a chmod).
+// The user's own lock file in either of the user's folders is put right on its
+// descriptor, and the next instance meets the first there; another user's file is
+// refused as before and left as it is.
+TEST_F(NamedMutexTest, AUsersOwnLockFileThatOthersCouldOpenIsPutRightAndStillMeetsTheHolder) {
+  const std::string runtimeFolder = Runtime() + "/corvane";
+  const std::string privateFolder = (sandbox.Home() / ".local/state/corvane").string();
+  struct Case {
+    const char* name;
+    bool inPrivateFolder;  // the runtime folder refused, so the mutex lives in the private one
+    mode_t mode;
+    bool anotherUsers;  // the lock file given to another user
+  };
+  const Case cases[] = {
+      {"readable by all", false, 0644, false},
+      {"open to all", false, 0666, false},
+      {"open to the group, in the private folder", true, 0660, false},
+      {"another user's", false, 0644, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.anotherUsers && geteuid() != 0) continue;
+    boost::filesystem::remove_all(runtimeFolder);
+    boost::filesystem::remove_all(sandbox.Home() / ".local");
+    if (c.inPrivateFolder) {
+      ASSERT_EQ(mkdir(runtimeFolder.c_str(), 0755), 0);
+      ASSERT_EQ(chmod(runtimeFolder.c_str(), 0755), 0);
+    }
+    const std::string lock = (c.inPrivateFolder ? privateFolder : runtimeFolder) + "/Tray.lock";
+    MutexHolder holder(L"Tray");
+    ASSERT_EQ(holder.Answer(), 'O');
+    ASSERT_EQ(chmod(lock.c_str(), c.mode), 0);
+    if (c.anotherUsers) {
+      ASSERT_EQ(chown(lock.c_str(), Nobody(), 0), 0);
+    }
+    std::vector<std::string> refused;
+    std::vector<std::string> repaired;
+    auto second = NamedMutex::Create(L"Tray", false, &refused, &repaired);
+    ASSERT_TRUE(second) << std::strerror(errno);
+    struct stat status {};
+    ASSERT_EQ(lstat(lock.c_str(), &status), 0);
+    if (c.anotherUsers) {
+      EXPECT_FALSE(second->AlreadyExisted()) << "met in another folder";
+      EXPECT_TRUE(repaired.empty());
+      EXPECT_EQ(refused, std::vector<std::string>{lock + ": belongs to user " + std::to_string(Nobody()) +
+                                                  ", others may open it"});
+      EXPECT_EQ(status.st_mode & 07777, c.mode);
+      continue;
+    }
+    EXPECT_TRUE(second->AlreadyExisted()) << "a second instance beside the first";
+    char mode[8];
+    std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(c.mode));
+    EXPECT_EQ(repaired, std::vector<std::string>{lock + ": others may open it (mode " + mode + "), made 0600"});
+    EXPECT_EQ(refused.size(), c.inPrivateFolder ? 1u : 0u);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+  }
+}
+
 // Another real user gets to /tmp first and puts a folder or a link where a user's lock
 // folder goes when there is no runtime folder: the user's mutex must neither fail nor
 // land in a place the other user chose.

@@ -4,6 +4,8 @@
 // their own (Xvfb).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 #include "common/Constants.h"
@@ -111,6 +113,50 @@ TEST(ViewerStartUp, OfTwoViewersStartedAtOnceExactlyOneRuns) {
   EXPECT_EQ(installation.RunCount(), 1u) << "only the first viewer starts CorvaneReckoner";
   Stop(*first);
   Stop(*second);
+}
+
+// The first viewer holds its instance mutex (its CorvaneReckoner runs) when its lock file
+// gets another mode, as a restore or a chmod leaves it: a second viewer of the same user
+// puts the mode right, says so in the log, and still ends quietly.
+TEST(ViewerStartUp, ASecondViewerEndsQuietlyAlsoWhenTheFirstsLockFileGotAnotherMode) {
+  ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+  Sandbox sandbox;
+  Installation installation(sandbox);
+  const fs::path release = sandbox.Root() / "release";
+  // The stand-ins wait for the release, or end with the sandbox on an early way out.
+  installation.ReckonerScript("while [ ! -e \"" + release.string() + "\" ] && [ -d \"" +
+                              sandbox.Root().string() + "\" ]; do sleep 0.05; done\nexit 3");
+  viewer_test::WriteFile(sandbox.InstallFolder() / "config.ini", "[Config]\r\nLogLevel=3\r\n");
+  std::optional<ChildProcess> first = installation.Start();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(WaitFor([&] { return installation.RunCount() == 1; }, 20000));
+  const fs::path folder = sandbox.RuntimeFolder() / "corvane";
+  fs::path lock;
+  for (fs::directory_iterator entry(folder), end; entry != end; ++entry) lock = entry->path();
+  ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+
+  const fs::path output = sandbox.Root() / "viewer-output.txt";
+  ChildProcess::StartOptions options;
+  options.outputFile = output.string();
+  ChildProcess::StartFailure failure;
+  ScopedEnv debugOutput("CORVANE_DEBUG_OUTPUT", "1");
+  std::optional<ChildProcess> second = ChildProcess::Start(installation.Viewer().string(), {}, options, failure);
+  ASSERT_TRUE(second) << failure.reason;
+  const bool ended = EndsWithin(*second, 20000);
+  viewer_test::WriteFile(release, "");
+  if (!ended) Stop(*second);
+  ASSERT_TRUE(ended) << "a second viewer runs beside the first";
+  EXPECT_EQ(second->ExitCode(), 0u);
+  EXPECT_EQ(installation.RunCount(), 1u);
+  const std::string said = viewer_test::ReadFile(output);
+  EXPECT_NE(said.find("lock file put right: " + lock.string() + ": others may open it (mode 0644), made 0600"),
+            std::string::npos)
+      << said;
+  struct stat status {};
+  ASSERT_EQ(::stat(lock.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  ASSERT_TRUE(EndsWithin(*first, 20000));
+  EXPECT_EQ(first->ExitCode(), kExitMinusThree);
 }
 
 // The viewer of a desktop user without a runtime folder, after another user has put a
