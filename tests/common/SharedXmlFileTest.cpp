@@ -41,10 +41,12 @@ namespace fs = boost::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t kNobody = corvane_test::OtherUserLock::kNobody;
+// The size cap the loads here are given: far above the files they read.
+constexpr std::size_t kCap = 1024u * 1024u;
 
 TiXmlDocument Document(const std::string& text) {
   TiXmlDocument document;
-  ParseXmlBytes(document, text);
+  ParseXmlBytes(document, text, kCap);
   return document;
 }
 
@@ -191,7 +193,7 @@ TEST(SharedXmlFile, AReaderRacingAWriterSeesOnlyWholeFiles) {
   for (int i = 0; (i < 1500 || writes < 20) && i < 1000000; ++i) {
     TiXmlDocument document;
     std::string why;
-    const XmlLoadResult result = LoadSharedXmlFile(document, foreign.File().string(), &why);
+    const XmlLoadResult result = LoadSharedXmlFile(document, foreign.File().string(), kCap, &why);
     const TiXmlElement* line = document.RootElement() != nullptr ? document.RootElement()->FirstChildElement("line") : nullptr;
     const char* name = line != nullptr ? line->Attribute("name") : nullptr;
     if (result != XmlLoadResult::kLoaded || name == nullptr || (std::string(name) != "a" && std::string(name) != "b")) {
@@ -225,7 +227,7 @@ TEST(SharedXmlFile, AReaderHoldsUpNoWriterAndTakesNoFileChangedUnderItForWhole) 
   TiXmlDocument document;
   XmlLoadResult result = XmlLoadResult::kReadFailed;
   std::string why;
-  std::thread reader([&] { result = LoadSharedXmlFile(document, foreign.File().string(), &why); });
+  std::thread reader([&] { result = LoadSharedXmlFile(document, foreign.File().string(), kCap, &why); });
   for (int i = 0; i < 1000 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const bool readerStopped = stopped;
   const auto started = Clock::now();
@@ -277,7 +279,7 @@ TEST(SharedXmlFile, AReaderWaitsForAWriterHalfWayButNotForOneThatDied) {
     std::string bytes;
     std::string error;
     const platform::FileReadResult result =
-        platform::ReadWholeFileAtMost(file.string(), kMaxXmlFileBytes, platform::LinkRule::kRefuse, bytes, error);
+        platform::ReadWholeFileAtMost(file.string(), kCap, platform::LinkRule::kRefuse, bytes, error);
     if (writer.joinable()) writer.join();
     EXPECT_EQ(result, platform::FileReadResult::kWhole) << error;
     EXPECT_EQ(bytes, c.writerDied ? half : after);
@@ -300,7 +302,7 @@ TEST(SharedXmlFile, ARewriteCountedDuringTheReadIsReadAgain) {
   });
   std::string bytes;
   std::string error;
-  EXPECT_EQ(platform::ReadWholeFileAtMost(file.string(), kMaxXmlFileBytes, platform::LinkRule::kRefuse, bytes, error),
+  EXPECT_EQ(platform::ReadWholeFileAtMost(file.string(), kCap, platform::LinkRule::kRefuse, bytes, error),
             platform::FileReadResult::kWhole)
       << error;
   EXPECT_EQ(bytes, text);
@@ -332,7 +334,7 @@ UserRun SaveAndLoadAs(const corvane_test::TemporaryUser& user, const fs::path& f
     TiXmlDocument document;
     std::string why;
     const auto started = Clock::now();
-    const XmlLoadResult loaded = LoadSharedXmlFile(document, file.string(), &why);
+    const XmlLoadResult loaded = LoadSharedXmlFile(document, file.string(), kCap, &why);
     const long took = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     const TiXmlElement* element =
