@@ -1,9 +1,9 @@
 // The guard in front of the library, against the library itself: whatever the bytes,
 // either the guard refuses them and nothing is parsed, or the library builds a document
 // exactly as deep as the guard said and never deeper than the loaders' limit, with no
-// more nodes and no more compared attribute names than the guard counted, and so within
-// the bounds of the text's size; and the memory the parse holds at any moment stays
-// within a fixed multiple of the input's size.
+// more nodes and no more compared attribute names than the guard counted. Whatever the
+// guard counts, the parse's work (nodes and compared name bytes) and the memory it holds
+// at any moment stay within fixed multiples of the input's size.
 #include <tinyxml.h>
 
 #include <cstdint>
@@ -22,8 +22,13 @@ namespace {
 
 using namespace Velunor::Quillon::Common;
 
-// The most the guarded parse may hold for a text: about 30 bytes of document per byte
-// of text at the node bound, the text's own copies, and the guard's own bookkeeping.
+// The most the guarded parse may do and hold for an input, whatever the guard's own
+// bounds say: the nodes it builds and the attribute name bytes it compares (at the
+// guard's bounds one node per 8 bytes and 16 bytes per byte), and about 30 bytes of
+// document per byte of input at the node bound, with the text's own copies and the
+// guard's bookkeeping.
+constexpr std::size_t kWorkPerInputByte = 20;
+constexpr std::size_t kWorkForAnyInput = 128 * 1024;
 constexpr std::size_t kHeldPerInputByte = 48;
 constexpr std::size_t kHeldForAnyInput = 1024 * 1024;
 
@@ -57,16 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (built != measured->depth) Fail("the guard and the library disagree on the depth", measured->depth, built);
   const std::size_t nodes = corvane_test::CountNodes(*document);
   if (nodes > measured->nodes) Fail("the library built more nodes than the guard counted", measured->nodes, nodes);
-  if (nodes > MaxXmlNodes(text.size())) Fail("more nodes than the text's size allows", MaxXmlNodes(text.size()), nodes);
   const std::size_t compared = corvane_test::ComparedAttributeBytes(*document);
   if (compared > measured->comparedBytes) {
     Fail("the library compared more attribute names than the guard counted", measured->comparedBytes, compared);
   }
-  if (compared > MaxXmlComparedBytes(text.size())) {
-    Fail("more attribute names compared than the text's size allows", MaxXmlComparedBytes(text.size()), compared);
-  }
-  const std::size_t allowed = kHeldPerInputByte * size + kHeldForAnyInput;
-  if (held > allowed) Fail("the parse held more memory than the input's size allows", allowed, held);
+  const std::size_t work = kWorkPerInputByte * size + kWorkForAnyInput;
+  if (nodes + compared > work) Fail("the parse did more work than the input's size allows", work, nodes + compared);
+  const std::size_t memory = kHeldPerInputByte * size + kHeldForAnyInput;
+  if (held > memory) Fail("the parse held more memory than the input's size allows", memory, held);
   delete document;
   return 0;
 }
