@@ -1,8 +1,9 @@
 #pragma once
 // Loading and saving the system's XML files with TinyXML, safely: the library's parser
-// can step past the end of its text on a cut-short UTF-8 sequence and recurses once per
-// nesting level, so every file is read into a buffer of ours, checked and repaired
-// before the library sees it. Saving renders with CR LF line ends and replaces the file
+// can step past the end of its text on a cut-short UTF-8 sequence, recurses once per
+// nesting level, and can spend far more time and memory than a text's size, so every
+// file is read into a buffer of ours (never more than its kind's size cap), checked and
+// repaired before the library sees it. Saving renders with CR LF line ends and replaces the file
 // atomically.
 #include <cstddef>
 #include <string>
