@@ -30,6 +30,12 @@ inline constexpr std::size_t kMonthLength = 2;
 inline constexpr char kDateTimeFormat[] = "%02d%02d%02d";
 inline constexpr std::size_t kDateTimeLength = 6;
 
+// The largest summary file any reader takes. A full year as the collector keeps it (the
+// current month and the twelve before, a unit for each of their 398 days at most, every
+// size at its 20 digits) is 110 KB as written; 19 times that leaves room for a collector
+// that runs for years without the restart that prunes. A larger file is damaged.
+inline constexpr std::size_t kSummaryFileMaxBytes = 2u * 1024u * 1024u;
+
 // A size is written as its decimal digits. The writer, adding to it, and the viewer,
 // reading it, take a size text only when it is one or more of these digits and nothing
 // else (no sign, no space), within 64 bits.

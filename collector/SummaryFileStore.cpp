@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "collector/SummaryFileFormat.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/DateTime.h"
 
@@ -22,7 +23,7 @@ std::string StampNow() {
 CSummaryFileStore::CSummaryFileStore(std::string path) : m_path(std::move(path)) {}
 
 CSummaryFileStore::LoadResult CSummaryFileStore::Load(TiXmlDocument& document, std::string& error) const {
-  return Common::LoadXmlFile(document, m_path, &error);
+  return Common::LoadXmlFile(document, m_path, SummaryFormat::kSummaryFileMaxBytes, &error);
 }
 
 bool CSummaryFileStore::Save(const TiXmlDocument& document, const std::string& keepReason, std::string& keptAs,

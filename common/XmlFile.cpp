@@ -76,9 +76,9 @@ std::string PrepareXmlText(const std::string& bytes) {
   return text;
 }
 
-bool NestsDeeperThan(const std::string& text, std::size_t limit) {
-  const std::optional<std::size_t> depth = MeasureXmlNesting(text, limit);
-  return !depth || *depth > limit;
+bool PassesXmlGuard(const std::string& text, std::size_t depthLimit) {
+  const std::optional<XmlParseCost> cost = MeasureXmlParse(text, depthLimit);
+  return cost && cost->depth <= depthLimit;
 }
 
 namespace {
@@ -111,10 +111,10 @@ void ReplaceUnprintableDeclarations(TiXmlDocument& document) {
 
 }  // namespace
 
-void ParseXmlBytes(TiXmlDocument& document, std::string bytes) {
-  if (bytes.size() > kMaxXmlFileBytes) return;
+void ParseXmlBytes(TiXmlDocument& document, std::string bytes, std::size_t maxBytes) {
+  if (bytes.size() > maxBytes) return;
   std::string text = PrepareXmlText(bytes);
-  if (NestsDeeperThan(text, kMaxXmlDepth)) return;
+  if (!PassesXmlGuard(text, kMaxXmlDepth)) return;
   text.append(kParsePadding, '\0');
   document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   ReplaceUnprintableDeclarations(document);
@@ -122,15 +122,15 @@ void ParseXmlBytes(TiXmlDocument& document, std::string bytes) {
 
 namespace {
 
-XmlLoadResult LoadWith(TiXmlDocument& document, const std::string& nativePath, std::string* error,
-                       platform::LinkRule links) {
+XmlLoadResult LoadWith(TiXmlDocument& document, const std::string& nativePath, std::size_t maxBytes,
+                       std::string* error, platform::LinkRule links) {
   const auto fail = [error](XmlLoadResult result, const std::string& why) {
     if (error != nullptr) *error = why;
     return result;
   };
   std::string bytes;
   std::string why;
-  switch (platform::ReadWholeFileAtMost(nativePath, kMaxXmlFileBytes, links, bytes, why)) {
+  switch (platform::ReadWholeFileAtMost(nativePath, maxBytes, links, bytes, why)) {
     case platform::FileReadResult::kWhole:
       break;
     case platform::FileReadResult::kMissing:
@@ -142,19 +142,21 @@ XmlLoadResult LoadWith(TiXmlDocument& document, const std::string& nativePath, s
       // A folder or a pipe at the path is no document, and does not block the caller.
       return fail(XmlLoadResult::kReadFailed, why);
   }
-  ParseXmlBytes(document, std::move(bytes));
+  ParseXmlBytes(document, std::move(bytes), maxBytes);
   if (document.RootElement() == nullptr) return fail(XmlLoadResult::kNoRoot, nativePath + ": no root element");
   return document.Error() ? XmlLoadResult::kDamaged : XmlLoadResult::kLoaded;
 }
 
 }  // namespace
 
-XmlLoadResult LoadXmlFile(TiXmlDocument& document, const std::string& nativePath, std::string* error) {
-  return LoadWith(document, nativePath, error, platform::LinkRule::kFollow);
+XmlLoadResult LoadXmlFile(TiXmlDocument& document, const std::string& nativePath, std::size_t maxBytes,
+                          std::string* error) {
+  return LoadWith(document, nativePath, maxBytes, error, platform::LinkRule::kFollow);
 }
 
-XmlLoadResult LoadXmlFile(TiXmlDocument& document, const std::wstring& path, std::string* error) {
-  return LoadXmlFile(document, platform::ToNativePathBytes(path), error);
+XmlLoadResult LoadXmlFile(TiXmlDocument& document, const std::wstring& path, std::size_t maxBytes,
+                          std::string* error) {
+  return LoadXmlFile(document, platform::ToNativePathBytes(path), maxBytes, error);
 }
 
 std::string RenderXmlDocument(const TiXmlDocument& document) {
@@ -191,12 +193,14 @@ bool GetElementText(const TiXmlElement* element, std::wstring& text) {
 
 std::string ToXmlName(const wchar_t* name) { return ToMultiByteString(name, kUtf8CodePageFlag); }
 
-XmlLoadResult LoadSharedXmlFile(TiXmlDocument& document, const std::string& nativePath, std::string* error) {
-  return LoadWith(document, nativePath, error, platform::LinkRule::kRefuse);
+XmlLoadResult LoadSharedXmlFile(TiXmlDocument& document, const std::string& nativePath, std::size_t maxBytes,
+                                std::string* error) {
+  return LoadWith(document, nativePath, maxBytes, error, platform::LinkRule::kRefuse);
 }
 
-XmlLoadResult LoadSharedXmlFile(TiXmlDocument& document, const std::wstring& path, std::string* error) {
-  return LoadSharedXmlFile(document, platform::ToNativePathBytes(path), error);
+XmlLoadResult LoadSharedXmlFile(TiXmlDocument& document, const std::wstring& path, std::size_t maxBytes,
+                                std::string* error) {
+  return LoadSharedXmlFile(document, platform::ToNativePathBytes(path), maxBytes, error);
 }
 
 bool SaveSharedXmlFile(const TiXmlDocument& document, const std::string& nativePath, std::string& error) {

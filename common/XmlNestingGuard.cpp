@@ -1,5 +1,6 @@
 #include "common/XmlNestingGuard.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -34,11 +35,15 @@ int ToLower(char c) {
 
 enum class NodeKind { kNone, kDeclaration, kComment, kCdata, kUnknown, kElement };
 
-class NestingScan {
+class ParseScan {
  public:
-  NestingScan(const std::string& text, std::size_t limit) : text_(text), limit_(limit) {}
+  ParseScan(const std::string& text, std::size_t limit)
+      : text_(text),
+        limit_(limit),
+        maxNodes_(MaxXmlNodes(text.size())),
+        maxComparedBytes_(MaxXmlComparedBytes(text.size())) {}
 
-  std::optional<std::size_t> Run() {
+  std::optional<XmlParseCost> Run() {
     Position at = 0;
     if (StartsWith(0, "\xEF\xBB\xBF")) at = 3;  // the mark the parser skips as white space
     if (HoldsMarksFrom(static_cast<std::size_t>(at))) return std::nullopt;
@@ -49,6 +54,7 @@ class NestingScan {
         kind = Identify(at);
         if (kind == NodeKind::kNone) break;  // anything but markup ends the document
       } else if (At(at) != '<') {
+        if (!AddNode()) break;
         at = SkipWhiteSpace(Text(at));
         continue;
       } else if (StringEqual(at, "</", false)) {
@@ -57,13 +63,20 @@ class NestingScan {
       } else {
         kind = Identify(at);
       }
+      if (!AddNode()) break;
       at = SkipWhiteSpace(Node(kind, at));
     }
     if (refused_) return std::nullopt;
-    return deepest_;
+    return cost_;
   }
 
  private:
+  // Each node the parser allocates; false (and the scan refuses the text) past the bound.
+  bool AddNode() {
+    if (++cost_.nodes > maxNodes_) refused_ = true;
+    return !refused_;
+  }
+
   // The parser reads the text as a NUL-terminated string and may step a little past the
   // terminator, where it finds the NULs ParseXmlBytes pads the text with.
   char At(Position at) const {
@@ -226,8 +239,8 @@ class NestingScan {
   // TiXmlElement::Parse up to its content. The library links the element into the tree
   // whether or not its tag then parses, so it counts from the '<' on.
   Position StartTag(Position at) {
-    deepest_ = std::max(deepest_, open_.size() + 1);
-    if (deepest_ > limit_) return kStopped;
+    cost_.depth = std::max(cost_.depth, open_.size() + 1);
+    if (cost_.depth > limit_) return kStopped;
     at = SkipWhiteSpace(at + 1);
     const Position nameStart = at;
     at = ReadName(at);
@@ -235,6 +248,7 @@ class NestingScan {
     const std::string_view name =
         std::string_view(text_).substr(static_cast<std::size_t>(nameStart), static_cast<std::size_t>(at - nameStart));
     std::unordered_set<std::string_view> attributes;
+    std::size_t nameBytes = 0;  // of the attributes before
     while (At(at) != '\0') {
       at = SkipWhiteSpace(at);
       if (at == kStopped || At(at) == '\0') return kStopped;
@@ -243,16 +257,20 @@ class NestingScan {
         open_.push_back(name);
         return at + 1;
       }
+      if (!AddNode()) return kStopped;
       std::string_view attribute;
       at = Attribute(at, attribute);
       if (at == kStopped || At(at) == '\0') return kStopped;
       // The parser compares the new name with every one before it, and gives up on a
-      // name it already has.
-      comparisons_ += attributes.size();
-      if (comparisons_ > kMaxXmlAttributeComparisons) {
+      // name it already has. Each comparison reads at most the shorter name: at most
+      // the new one's length each time, and at most all the names before together.
+      const std::size_t before = attributes.size();
+      cost_.comparedBytes += before + std::min(before * attribute.size(), nameBytes);
+      if (cost_.comparedBytes > maxComparedBytes_) {
         refused_ = true;
         return kStopped;
       }
+      nameBytes += attribute.size();
       if (!attributes.insert(attribute).second) return kStopped;
     }
     return at;
@@ -271,16 +289,23 @@ class NestingScan {
 
   const std::string& text_;
   const std::size_t limit_;
+  const std::size_t maxNodes_;
+  const std::size_t maxComparedBytes_;
   std::vector<std::string_view> open_;
-  std::size_t deepest_ = 0;
-  std::size_t comparisons_ = 0;
+  XmlParseCost cost_;
   bool refused_ = false;
 };
 
 }  // namespace
 
-std::optional<std::size_t> MeasureXmlNesting(const std::string& text, std::size_t limit) {
-  return NestingScan(text, limit).Run();
+std::size_t MaxXmlNodes(std::size_t textBytes) { return kXmlNodesForAnyText + textBytes / kXmlTextBytesPerNode; }
+
+std::size_t MaxXmlComparedBytes(std::size_t textBytes) {
+  return kXmlComparedBytesForAnyText + textBytes * kXmlComparedBytesPerTextByte;
+}
+
+std::optional<XmlParseCost> MeasureXmlParse(const std::string& text, std::size_t depthLimit) {
+  return ParseScan(text, depthLimit).Run();
 }
 
 }  // namespace Velunor::Quillon::Common

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "viewer/MonthUsage.h"
+#include "prices/LineFilePaths.h"
 #include "prices/PriceLogic.h"
 #include "prices/XmlReading.h"
 
@@ -38,14 +39,14 @@ const std::vector<CMonthUsage>& Months() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TiXmlDocument document;
-  ParseXmlBytes(document, std::string(reinterpret_cast<const char*>(data), size));
+  ParseXmlBytes(document, std::string(reinterpret_cast<const char*>(data), size), kLinePriceFileMaxBytes);
 
   CPriceLogic prices;
   prices.LoadLineSelectDocument(document);
   if (prices.GetSelectedLineName().empty()) {
     // Select the commonest name of the corpus so the zones get priced.
     TiXmlDocument selection;
-    ParseXmlBytes(selection, "<s><lineselect name=\"AB\"/></s>");
+    ParseXmlBytes(selection, "<s><lineselect name=\"AB\"/></s>", kLineSelectFileMaxBytes);
     prices.LoadLineSelectDocument(selection);
   }
   prices.LoadLinePriceDocument(document);

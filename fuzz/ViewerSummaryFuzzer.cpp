@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "collector/SummaryFileFormat.h"
 #include "platform/core/Clock.h"
 #include "viewer/MonthUsage.h"
+#include "prices/LineFilePaths.h"
 #include "prices/PriceLogic.h"
 #include "viewer/SummaryData.h"
 #include "prices/XmlReading.h"
@@ -29,10 +31,10 @@ CPriceLogic& Prices() {
     platform::Clock::Pin(platform::MakeLocalTime(2016, 3, 20, 10));
     auto* logic = new CPriceLogic;
     TiXmlDocument selection;
-    ParseXmlBytes(selection, "<s><lineselect name=\"AB\"/></s>");
+    ParseXmlBytes(selection, "<s><lineselect name=\"AB\"/></s>", kLineSelectFileMaxBytes);
     logic->LoadLineSelectDocument(selection);
     TiXmlDocument table;
-    ParseXmlBytes(table, kPrices);
+    ParseXmlBytes(table, kPrices, kLinePriceFileMaxBytes);
     logic->LoadLinePriceDocument(table);
     return logic;
   }();
@@ -71,7 +73,8 @@ void ShowMonth(const CSummaryData& summary, const platform::DateTime& date) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CPriceLogic& prices = Prices();
   TiXmlDocument document;
-  ParseXmlBytes(document, std::string(reinterpret_cast<const char*>(data), size));
+  ParseXmlBytes(document, std::string(reinterpret_cast<const char*>(data), size),
+                Velunor::Quillon::SummaryFormat::kSummaryFileMaxBytes);
   CSummaryData summary;
   summary.LoadDocument(document);
   Check(summary.IsLoaded() == 1 || summary.GetYearCount() == 0);

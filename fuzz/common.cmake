@@ -4,9 +4,10 @@ corvane_add_fuzzer(config_ini_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigIniFuzzer.cpp
   LIBS corvane_common)
 
-# The nesting guard in front of the XML library, against the library itself.
-corvane_add_fuzzer(xml_nesting_guard_fuzzer XML_SIZE_CAP ${corvane_xml_file_cap}
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/XmlNestingGuardFuzzer.cpp
+# The guard in front of the XML library, against the library itself, with seeds as
+# large as the largest file we read.
+corvane_add_fuzzer(xml_nesting_guard_fuzzer XML_SIZE_CAP ${corvane_line_price_file_cap}
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/XmlNestingGuardFuzzer.cpp ${PROJECT_SOURCE_DIR}/tests/common/AllocationCeiling.cpp
   LIBS corvane_common)
 
 # The size guard in front of every XML read: the platform's whole-file read against a

@@ -4,7 +4,8 @@
 # loaders' depth guard (common/XmlFile's kMaxXmlDepth, 128) and 60,000 levels deep (enough
 # to exhaust a thread's stack in the library's recursive parser), plain and hidden, and the corpus's
 # largest document padded with a comment to one byte under the size cap of what the
-# target reads.
+# target reads, and the documents that cost the parser the most for their size
+# (tests/costly_xml.py) at that cap, or 1 MiB where the cap is larger.
 set -euo pipefail
 folder=$1
 cap=$2
@@ -27,6 +28,11 @@ printf "<?xml encoding='><![CDATA['?>%s" "$deep" >"$folder/generated_declaration
 printf '<?XML version="><!--" ?>%s' "$deep" >"$folder/generated_declaration_upper_case.xml"
 printf '<r><?xml version="><!--" ?>%s' "$deep" >"$folder/generated_declaration_inside_root.xml"
 printf '<r>%s' "$(printf '<a>&#</a>#1;%.0s' $(seq 60000))" >"$folder/generated_entity_end_tags.xml"
+
+costly=$(mktemp -d)
+python3 "$(dirname "$0")/../tests/costly_xml.py" "$costly" "$((cap < 1048576 ? cap : 1048576))"
+for seed in "$costly"/*.xml; do mv "$seed" "$folder/generated_costly_$(basename "$seed")"; done
+rmdir "$costly"
 
 largest=$(find "$folder" -maxdepth 1 -type f -name '*.xml' ! -name 'generated_*' -printf '%s %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-)
 [ -n "$largest" ] || exit 0

@@ -1,6 +1,7 @@
 #pragma once
-// Where the price files lie: the machine-wide data folder, like the summary file. The
-// main window's path functions return these.
+// Where the price files lie, the machine-wide data folder like the summary file, and how
+// large they may be. The main window's path functions return these paths.
+#include <cstddef>
 #include <string>
 
 namespace Velunor::Quillon::Ui {
@@ -9,5 +10,12 @@ namespace Velunor::Quillon::Ui {
 std::wstring GetLineSelectFilePath();
 // GetCommonAppDataFolder() + "Hoxa\Zembrolite\lineprice.xml", not yet expanded.
 std::wstring GetLinePriceFilePath();
+
+// The largest files the readers take; a larger one is damaged. lineselect.xml holds one
+// line name (131 bytes as installed), and every desktop user may write it: 64 KiB.
+// lineprice.xml as installed holds two lines in 2.7 KB; a large table of 100 lines of
+// 10 zones each is 311 KB, and 4 MiB is 13 times that.
+inline constexpr std::size_t kLineSelectFileMaxBytes = 64u * 1024u;
+inline constexpr std::size_t kLinePriceFileMaxBytes = 4u * 1024u * 1024u;
 
 }  // namespace Velunor::Quillon::Ui

@@ -39,7 +39,7 @@ int CPriceLogic::LoadLineSelect() {
   }
   TiXmlDocument document;
   // Desktop users rewrite the file in place when they choose a line.
-  LoadSharedXmlFile(document, path);
+  LoadSharedXmlFile(document, path, kLineSelectFileMaxBytes);
   return LoadLineSelectDocument(document);
 }
 
@@ -65,7 +65,7 @@ int CPriceLogic::LoadLinePrice() {
     return 0;
   }
   TiXmlDocument document;
-  LoadXmlFile(document, path);
+  LoadXmlFile(document, path, kLinePriceFileMaxBytes);
   return LoadLinePriceDocument(document);
 }
 

@@ -18,14 +18,14 @@ void ReportLoadFailure(Common::XmlLoadResult result, const std::string& error) {
 
 }  // namespace
 
-void LoadXmlFile(TiXmlDocument& document, const std::wstring& path) {
+void LoadXmlFile(TiXmlDocument& document, const std::wstring& path, std::size_t maxBytes) {
   std::string error;
-  ReportLoadFailure(Common::LoadXmlFile(document, path, &error), error);
+  ReportLoadFailure(Common::LoadXmlFile(document, path, maxBytes, &error), error);
 }
 
-void LoadSharedXmlFile(TiXmlDocument& document, const std::wstring& path) {
+void LoadSharedXmlFile(TiXmlDocument& document, const std::wstring& path, std::size_t maxBytes) {
   std::string error;
-  ReportLoadFailure(Common::LoadSharedXmlFile(document, path, &error), error);
+  ReportLoadFailure(Common::LoadSharedXmlFile(document, path, maxBytes, &error), error);
 }
 
 bool XmlFileExists(const std::wstring& path) {

@@ -40,8 +40,9 @@ PriceFileState CPriceFiles::Check() {
   std::string error;
   TiXmlDocument selection;
   TiXmlDocument prices;
-  if (Common::LoadSharedXmlFile(selection, select, &error) != Common::XmlLoadResult::kLoaded ||
-      Common::LoadXmlFile(prices, price, &error) != Common::XmlLoadResult::kLoaded) {
+  if (Common::LoadSharedXmlFile(selection, select, Ui::kLineSelectFileMaxBytes, &error) !=
+          Common::XmlLoadResult::kLoaded ||
+      Common::LoadXmlFile(prices, price, Ui::kLinePriceFileMaxBytes, &error) != Common::XmlLoadResult::kLoaded) {
     Log::WriteLog(kCheckFunction, __LINE__, L"price files unreadable: " + Wide(error), Log::kError);
     return PriceFileState::Unreadable;
   }
@@ -73,7 +74,7 @@ bool CPriceFiles::WriteSelectedName(const std::wstring& name) {
   const std::string path = platform::ToNativePathBytes(select);
   std::string error;
   TiXmlDocument document;
-  const Common::XmlLoadResult loaded = Common::LoadSharedXmlFile(document, path, &error);
+  const Common::XmlLoadResult loaded = Common::LoadSharedXmlFile(document, path, Ui::kLineSelectFileMaxBytes, &error);
   if (loaded != Common::XmlLoadResult::kLoaded) {
     if (loaded != Common::XmlLoadResult::kMissing) {
       Log::WriteLog(kWriteFunction, __LINE__, L"written anew, the old file was unreadable: " + Wide(error), Log::kError);

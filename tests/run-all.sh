@@ -47,7 +47,7 @@ while read -r fuzzer xml_cap; do
   fi
   # XML readers also get deeply nested seeds and one near their size cap, made here.
   [ "${xml_cap:-0}" -gt 0 ] && bash fuzz/seeds.sh "$work" "$xml_cap"
-  # libFuzzer cuts seeds to 1 MiB unless told to take longer inputs. Seeds near a 64 MiB
+  # libFuzzer cuts seeds to 1 MiB unless told to take longer inputs. Seeds near a 4 MiB
   # cap take seconds by design, so slow inputs are not written out as findings.
   largest=$(find "$work" -type f -printf '%s\n' | sort -n | tail -n 1)
   options=()

@@ -9,9 +9,9 @@
 
 namespace Velunor::Quillon::Resident {
 
-void LoadStateFile(TiXmlDocument& document, const std::string& nativePath) {
+void LoadStateFile(TiXmlDocument& document, const std::string& nativePath, std::size_t maxBytes) {
   std::string error;
-  if (Common::LoadSharedXmlFile(document, nativePath, &error) == Common::XmlLoadResult::kReadFailed) {
+  if (Common::LoadSharedXmlFile(document, nativePath, maxBytes, &error) == Common::XmlLoadResult::kReadFailed) {
     platform::OutputDebugString(Common::ToWideString(error, Common::kUtf8CodePageFlag));
   }
 }

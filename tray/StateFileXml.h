@@ -1,6 +1,7 @@
 #pragma once
 // What the two state files (userinfo.xml, sysinfo.xml) share: loading, saving in the
 // layout of a text-mode file writer, and reading element texts and numbers.
+#include <cstddef>
 #include <string>
 
 #include "tray/VersionNumber.h"
@@ -10,11 +11,11 @@ class TiXmlElement;
 
 namespace Velunor::Quillon::Resident {
 
-// Loads the file into document when it is a regular file, as files that several users
-// write are read (sysinfo.xml: never half of a rewrite). A parse failure is not
+// Loads the file, of at most maxBytes, into document when it is a regular file, as files
+// that several users write are read (sysinfo.xml: never half of a rewrite). A parse failure is not
 // reported: whatever the library kept of the document stays in it; a file that cannot
 // be read (one that kept changing while read) goes to the debugger output.
-void LoadStateFile(TiXmlDocument& document, const std::string& nativePath);
+void LoadStateFile(TiXmlDocument& document, const std::string& nativePath, std::size_t maxBytes);
 
 // Writes the document as the library's file writer does on a text-mode stream (every
 // line break CR LF), with a UTF-8 byte-order mark when the document was read with one.

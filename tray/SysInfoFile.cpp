@@ -24,7 +24,7 @@ void ReportException(const std::exception& exception) {
 // Loads the file and returns its root, or nothing when the file or its root is missing.
 TiXmlElement* LoadRoot(TiXmlDocument& document, const std::string& nativePath) {
   if (!boost::filesystem::exists(boost::filesystem::path(nativePath))) return nullptr;
-  LoadStateFile(document, nativePath);
+  LoadStateFile(document, nativePath, kSysInfoFileMaxBytes);
   return document.RootElement();
 }
 

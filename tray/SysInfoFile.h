@@ -19,6 +19,10 @@ namespace Velunor::Quillon::Resident {
 inline constexpr wchar_t kUpdateCheckDateFormat[] = L"%04d%02d%02d";
 inline constexpr std::size_t kUpdateCheckDateLength = 8;
 
+// The largest file read: the three values above are about 150 bytes as written, and
+// every administrator may write the file. A larger one is damaged.
+inline constexpr std::size_t kSysInfoFileMaxBytes = 64u * 1024u;
+
 class CSysInfoFile {
  public:
   explicit CSysInfoFile(const std::wstring& filePath) : m_filePath(filePath) {}

@@ -107,7 +107,7 @@ int CTaskWindow::GetInstallDate(platform::DateTime& date) {
     std::wstring path = Common::ExpandPath(Common::GetSummaryDataFilePath());
     if (!boost::filesystem::exists(boost::filesystem::path(platform::ToNativePathBytes(path)))) return 0;
     TiXmlDocument document;
-    Common::LoadXmlFile(document, path);
+    Common::LoadXmlFile(document, path, SummaryFormat::kSummaryFileMaxBytes);
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr) return 0;
     const TiXmlElement* element = root->FirstChildElement(Common::ToXmlName(Common::kInstallDateElement));

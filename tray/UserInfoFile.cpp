@@ -63,7 +63,7 @@ void WriteRecord(const std::wstring& filePath, const wchar_t* recordName, const 
     TiXmlDocument document;
     TiXmlElement* root = nullptr;
     if (boost::filesystem::exists(path)) {
-      LoadStateFile(document, nativePath);
+      LoadStateFile(document, nativePath, kUserInfoFileMaxBytes);
       root = document.RootElement();
     } else {
       if (path.has_parent_path()) boost::filesystem::create_directories(path.parent_path());
@@ -91,7 +91,7 @@ void WriteRecord(const std::wstring& filePath, const wchar_t* recordName, const 
 const TiXmlElement* FindRecord(TiXmlDocument& document, const std::wstring& filePath, const wchar_t* recordName) {
   std::string nativePath = platform::ToNativePathBytes(Common::ExpandPath(filePath));
   if (!boost::filesystem::exists(boost::filesystem::path(nativePath))) return nullptr;
-  LoadStateFile(document, nativePath);
+  LoadStateFile(document, nativePath, kUserInfoFileMaxBytes);
   const TiXmlElement* root = document.RootElement();
   if (!root) return nullptr;
   return root->FirstChildElement(Utf8Name(recordName));

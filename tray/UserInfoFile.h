@@ -19,6 +19,10 @@ namespace Velunor::Quillon::Resident {
 inline constexpr wchar_t kRecordDateFormat[] = L"%04d%02d%02d%02d%02d";
 inline constexpr std::size_t kRecordDateLength = 12;
 
+// The largest file read: the two records are about 300 bytes as written. A larger one is
+// damaged.
+inline constexpr std::size_t kUserInfoFileMaxBytes = 64u * 1024u;
+
 class CUserInfoFile {
  public:
   // The path is kept as given and expanded at every call; log lines show it as given.

@@ -43,7 +43,7 @@ int CVersionFile::ParseVersionXml(const std::wstring& body) {
     // The body comes from the network: the guarded parse refuses nesting deep enough to
     // exhaust the stack, and repairs cut UTF-8 sequences before the library sees them.
     TiXmlDocument document;
-    Common::ParseXmlBytes(document, Common::ToMultiByteString(body, Common::kUtf8CodePageFlag));
+    Common::ParseXmlBytes(document, Common::ToMultiByteString(body, Common::kUtf8CodePageFlag), kVersionFileMaxBytes);
     const TiXmlElement* root = document.RootElement();
     if (!root) {
       LogDebug(__LINE__, L"Version Check invlid root xml");

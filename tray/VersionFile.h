@@ -2,6 +2,7 @@
 // The newest version the product site publishes, read from its version.xml:
 //   <version_info><version>1.0.4</version></version_info>
 // The root's name is not checked; the first "version" child of the root counts.
+#include <cstddef>
 #include <string>
 
 #include "tray/VersionNumber.h"
@@ -10,6 +11,9 @@ namespace Velunor::Quillon::Resident {
 
 inline constexpr wchar_t kVersionFileRootElement[] = L"version_info";
 inline constexpr wchar_t kVersionFileVersionElement[] = L"version";
+// The largest body parsed: the file is one line of about 60 bytes. A larger one is
+// damaged (the HTTP layer's own cap, CGetHttpFile::kMaxBodySize, is higher).
+inline constexpr std::size_t kVersionFileMaxBytes = 64u * 1024u;
 
 class CVersionFile {
  public:

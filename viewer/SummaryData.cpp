@@ -40,7 +40,7 @@ void CSummaryData::Load() {
       return;
     }
     TiXmlDocument document;
-    LoadXmlFile(document, path);
+    LoadXmlFile(document, path, SummaryFormat::kSummaryFileMaxBytes);
     if (ReadDocument(document)) {
       m_loaded = 1;
     }

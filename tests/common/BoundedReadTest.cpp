@@ -1,7 +1,7 @@
 // The size cap of whole-file reads, on real files that change while they are read: the
 // size comes from the open file, nothing past the cap is read or held in memory, and a
 // read the file changed under is not taken for the file. The XML loaders read every
-// file through it, with the cap of our files.
+// file through it, with the cap they are given.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -212,9 +212,9 @@ class GrowOnOpen {
   std::thread thread_;
 };
 
-// The loaders with the cap of our files: a file that is, or becomes, larger than it is
-// refused as too large (kNoRoot) without being read into memory, and one at the cap is
-// read. The files are "<r/>" and a hole, so they cost no disk.
+// The loaders with a cap as large as any of our files has: a file that is, or becomes,
+// larger than it is refused as too large (kNoRoot) without being read into memory, and
+// one at the cap is read. The files are "<r/>" and a hole, so they cost no disk.
 TEST(BoundedRead, XmlFilesPastTheCapAreRefusedWithoutBeingReadIntoMemory) {
   enum Change { kNone, kGrowOnOpen, kGrowBeforeTheFirstRead };
   struct Case {
@@ -226,7 +226,8 @@ TEST(BoundedRead, XmlFilesPastTheCapAreRefusedWithoutBeingReadIntoMemory) {
     bool loadedWhenTooLate;
     XmlLoadResult result;
   };
-  constexpr off_t kCap = static_cast<off_t>(kMaxXmlFileBytes);
+  constexpr std::size_t kCapBytes = 64u * 1024u * 1024u;
+  constexpr off_t kCap = static_cast<off_t>(kCapBytes);
   const Case cases[] = {
       {"exactly the cap", kCap, kNone, false, XmlLoadResult::kLoaded},
       {"one byte over the cap", kCap + 1, kNone, false, XmlLoadResult::kNoRoot},
@@ -236,7 +237,7 @@ TEST(BoundedRead, XmlFilesPastTheCapAreRefusedWithoutBeingReadIntoMemory) {
       {"grown to 20 GB between the reader's look and its read", 4, kGrowBeforeTheFirstRead, false,
        XmlLoadResult::kNoRoot},
   };
-  using Loader = XmlLoadResult (*)(TiXmlDocument&, const std::string&, std::string*);
+  using Loader = XmlLoadResult (*)(TiXmlDocument&, const std::string&, std::size_t, std::string*);
   const std::pair<const char*, Loader> loaders[] = {{"LoadXmlFile", &LoadXmlFile},
                                                     {"LoadSharedXmlFile", &LoadSharedXmlFile}};
   for (const Case& c : cases) {
@@ -255,11 +256,11 @@ TEST(BoundedRead, XmlFilesPastTheCapAreRefusedWithoutBeingReadIntoMemory) {
       std::string error;
       XmlLoadResult result = XmlLoadResult::kReadFailed;
       {
-        AllocationCeiling ceiling(kMaxXmlFileBytes + 65536);
-        EXPECT_NO_THROW(result = load(document, path.string(), &error));
+        AllocationCeiling ceiling(kCapBytes + 65536);
+        EXPECT_NO_THROW(result = load(document, path.string(), kCapBytes, &error));
         EXPECT_EQ(ceiling.Refused(), 0u) << "asked for " << ceiling.Largest() << " bytes";
       }
-      EXPECT_LE(watch.FurthestEnd(), kMaxXmlFileBytes + 1);
+      EXPECT_LE(watch.FurthestEnd(), kCapBytes + 1);
       grower.reset();
       if (c.change == kGrowBeforeTheFirstRead) {
         EXPECT_GT(watch.Reads(), 0) << "the loader read without pread";

@@ -42,10 +42,12 @@ namespace fs = boost::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t kNobody = corvane_test::OtherUserLock::kNobody;
+// The size cap the loads here are given: far above the files they read.
+constexpr std::size_t kCap = 1024u * 1024u;
 
 TiXmlDocument Document(const std::string& text) {
   TiXmlDocument document;
-  ParseXmlBytes(document, text);
+  ParseXmlBytes(document, text, kCap);
   return document;
 }
 
@@ -197,7 +199,7 @@ TEST(SharedXmlFile, WhateverSizeACoWriterGivesTheLockFileTheNextWriterWrites) {
         << error;
     EXPECT_EQ(static_cast<long long>(fs::file_size(lock)), c.expected);
     TiXmlDocument document;
-    ASSERT_EQ(LoadSharedXmlFile(document, foreign.File().string(), &error), XmlLoadResult::kLoaded) << error;
+    ASSERT_EQ(LoadSharedXmlFile(document, foreign.File().string(), kCap, &error), XmlLoadResult::kLoaded) << error;
     EXPECT_STREQ(document.RootElement()->GetText(), c.name);
   }
 }
@@ -229,7 +231,7 @@ TEST(SharedXmlFile, AReaderRacingAWriterSeesOnlyWholeFiles) {
   for (int i = 0; (i < 1500 || writes < 20) && i < 1000000; ++i) {
     TiXmlDocument document;
     std::string why;
-    const XmlLoadResult result = LoadSharedXmlFile(document, foreign.File().string(), &why);
+    const XmlLoadResult result = LoadSharedXmlFile(document, foreign.File().string(), kCap, &why);
     const TiXmlElement* line = document.RootElement() != nullptr ? document.RootElement()->FirstChildElement("line") : nullptr;
     const char* name = line != nullptr ? line->Attribute("name") : nullptr;
     if (result != XmlLoadResult::kLoaded || name == nullptr || (std::string(name) != "a" && std::string(name) != "b")) {
@@ -263,7 +265,7 @@ TEST(SharedXmlFile, AReaderHoldsUpNoWriterAndTakesNoFileChangedUnderItForWhole) 
   TiXmlDocument document;
   XmlLoadResult result = XmlLoadResult::kReadFailed;
   std::string why;
-  std::thread reader([&] { result = LoadSharedXmlFile(document, foreign.File().string(), &why); });
+  std::thread reader([&] { result = LoadSharedXmlFile(document, foreign.File().string(), kCap, &why); });
   for (int i = 0; i < 1000 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const bool readerStopped = stopped;
   const auto started = Clock::now();
@@ -315,7 +317,7 @@ TEST(SharedXmlFile, AReaderWaitsForAWriterHalfWayButNotForOneThatDied) {
     std::string bytes;
     std::string error;
     const platform::FileReadResult result =
-        platform::ReadWholeFileAtMost(file.string(), kMaxXmlFileBytes, platform::LinkRule::kRefuse, bytes, error);
+        platform::ReadWholeFileAtMost(file.string(), kCap, platform::LinkRule::kRefuse, bytes, error);
     if (writer.joinable()) writer.join();
     EXPECT_EQ(result, platform::FileReadResult::kWhole) << error;
     EXPECT_EQ(bytes, c.writerDied ? half : after);
@@ -338,7 +340,7 @@ TEST(SharedXmlFile, ARewriteCountedDuringTheReadIsReadAgain) {
   });
   std::string bytes;
   std::string error;
-  EXPECT_EQ(platform::ReadWholeFileAtMost(file.string(), kMaxXmlFileBytes, platform::LinkRule::kRefuse, bytes, error),
+  EXPECT_EQ(platform::ReadWholeFileAtMost(file.string(), kCap, platform::LinkRule::kRefuse, bytes, error),
             platform::FileReadResult::kWhole)
       << error;
   EXPECT_EQ(bytes, text);
@@ -394,7 +396,7 @@ TEST(SharedXmlFile, NobodyWaitsPastTheBoundNorGivesUpBeforeIt) {
       EXPECT_TRUE(platform::RewriteFileInPlace(path, "<new>" + std::to_string(reads % 9 + 1) + "</new>", why)) << why;
     });
     TiXmlDocument document;
-    const XmlLoadResult result = LoadSharedXmlFile(document, path, &error);
+    const XmlLoadResult result = LoadSharedXmlFile(document, path, kCap, &error);
     const auto took = since(started);
     EXPECT_EQ(result, stops ? XmlLoadResult::kLoaded : XmlLoadResult::kReadFailed) << error;
     EXPECT_GE(took, stops ? kWithin : kBound);
@@ -408,7 +410,7 @@ TEST(SharedXmlFile, NobodyWaitsPastTheBoundNorGivesUpBeforeIt) {
     ASSERT_EQ(::truncate(lock.c_str(), static_cast<off_t>(fs::file_size(lock)) + 1), 0);
     std::this_thread::sleep_for(kWithin);
     TiXmlDocument document;
-    EXPECT_EQ(LoadSharedXmlFile(document, path, &error), XmlLoadResult::kLoaded) << error;
+    EXPECT_EQ(LoadSharedXmlFile(document, path, kCap, &error), XmlLoadResult::kLoaded) << error;
     // The file's change times go by the kernel's clock ticks, a few milliseconds.
     EXPECT_GE(since(halfWay), kBound - std::chrono::milliseconds(50)) << "read before the count was as old as the bound";
     EXPECT_LT(since(halfWay), kPast);
@@ -440,7 +442,7 @@ UserRun SaveAndLoadAs(const corvane_test::TemporaryUser& user, const fs::path& f
     TiXmlDocument document;
     std::string why;
     const auto started = Clock::now();
-    const XmlLoadResult loaded = LoadSharedXmlFile(document, file.string(), &why);
+    const XmlLoadResult loaded = LoadSharedXmlFile(document, file.string(), kCap, &why);
     const long took = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     const TiXmlElement* element =

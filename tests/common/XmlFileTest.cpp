@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,7 +13,7 @@
 
 #include "common/XmlFile.h"
 #include "common/XmlNestingGuard.h"
-#include "tests/common/XmlDepth.h"
+#include "tests/common/BuiltDocument.h"
 
 namespace Velunor::Quillon::Common {
 namespace {
@@ -30,13 +31,15 @@ std::string Attributes(int count) {
 }
 
 // The document the library itself builds from a prepared text, without the guard.
-std::size_t BuiltDepth(const std::string& text) {
-  TiXmlDocument document;
+std::unique_ptr<TiXmlDocument> Built(const std::string& text) {
+  auto document = std::make_unique<TiXmlDocument>();
   std::string padded = text;
   padded.append(16, '\0');
-  document.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-  return corvane_test::DeepestElement(document);
+  document->Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  return document;
 }
+
+std::size_t BuiltDepth(const std::string& text) { return corvane_test::DeepestElement(*Built(text)); }
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream stream(path, std::ios::binary);
@@ -44,6 +47,9 @@ std::string ReadFile(const std::filesystem::path& path) {
   bytes << stream.rdbuf();
   return bytes.str();
 }
+
+// The size cap the loads here are given: far above the texts they read.
+constexpr std::size_t kCap = 64u * 1024u;
 
 const std::filesystem::path kHostileFolder = std::filesystem::path(SOURCE_FOLDER) / "tests/common/fixtures/hostile_xml";
 
@@ -65,7 +71,7 @@ TEST(XmlFile, NestingDepth) {
       {"an unfinished tag counts", repeat("<a>", 4) + "<a", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NestsDeeperThan(c.text, 4), c.deeper) << c.name;
+    EXPECT_EQ(PassesXmlGuard(c.text, 4), !c.deeper) << c.name;
   }
 }
 
@@ -98,14 +104,45 @@ TEST(XmlNestingGuard, MeasuresWhatTheLibraryBuilds) {
       {"a byte-order mark at the start", "\xEF\xBB\xBF<a><b/></a>", 2},
       {"a byte-order mark later on", "<a>\xEF\xBB\xBF<b/></a>", std::nullopt},
       {"the bytes of U+FFFF", "<a>\xEF\xBF\xBF<b/></a>", std::nullopt},
-      {"more attributes than the parser can compare", "<a" + Attributes(6000) + "/>", std::nullopt},
-      {"as many attributes as it can", "<a" + Attributes(5000) + "><b/></a>", 2},
+      {"more nodes than the text's size allows", Repeat("<a/>", 3000), std::nullopt},
+      {"more compared name bytes than its size allows", "<a" + Attributes(2000) + "/>", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MeasureXmlNesting(c.text, 1000), c.depth) << c.name;
-    if (c.depth) {
+    const std::optional<XmlParseCost> cost = MeasureXmlParse(c.text, 1000);
+    EXPECT_EQ(cost.has_value(), c.depth.has_value()) << c.name;
+    if (cost && c.depth) {
+      EXPECT_EQ(cost->depth, *c.depth) << c.name;
       EXPECT_EQ(BuiltDepth(c.text), *c.depth) << c.name;
     }
+  }
+}
+
+// The nodes and the compared attribute names the guard counts, against what the library
+// builds: every kind of node, the white space that makes none, and the comparisons of
+// names of different and equal lengths (each counts 1 and the shorter name).
+TEST(XmlNestingGuard, CountsTheNodesAndComparisonsTheLibraryMakes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t nodes;
+    std::size_t comparedBytes;
+  };
+  const Case cases[] = {
+      {"every kind of node", "<?xml version=\"1.0\"?><!-- c --><!DOCTYPE x><r a=\"1\">t<![CDATA[c]]><e/><?pi?></r>", 9,
+       0},
+      {"white space between elements is no node", "<r>\n  <a/>\n  <b></b>\n</r>\n", 3, 0},
+      {"names of growing length", "<a x='' yy='' zzz=''/>", 4, (1 + 1) + (1 + 1) + (1 + 2)},
+      {"names of one length", "<a xxa='' xxb='' xxc=''/>", 4, (1 + 3) + (1 + 3) + (1 + 3)},
+      {"each element compares its own", "<r><a x='' y=''/><b x='' y=''/></r>", 7, 2 + 2},
+  };
+  for (const Case& c : cases) {
+    const std::optional<XmlParseCost> cost = MeasureXmlParse(c.text, kMaxXmlDepth);
+    ASSERT_TRUE(cost.has_value()) << c.name;
+    EXPECT_EQ(cost->nodes, c.nodes) << c.name;
+    EXPECT_EQ(cost->comparedBytes, c.comparedBytes) << c.name;
+    const std::unique_ptr<TiXmlDocument> document = Built(c.text);
+    EXPECT_EQ(corvane_test::CountNodes(*document), c.nodes) << c.name;
+    EXPECT_EQ(corvane_test::ComparedAttributeBytes(*document), c.comparedBytes) << c.name;
   }
 }
 
@@ -115,7 +152,7 @@ TEST(XmlNestingGuard, HostileFilesAreRefusedAsDamaged) {
     ++files;
     TiXmlDocument document;
     std::string error;
-    EXPECT_EQ(LoadXmlFile(document, entry.path().string(), &error), XmlLoadResult::kNoRoot) << entry.path();
+    EXPECT_EQ(LoadXmlFile(document, entry.path().string(), kCap, &error), XmlLoadResult::kNoRoot) << entry.path();
     EXPECT_EQ(document.FirstChild(), nullptr) << entry.path();
     EXPECT_GT(BuiltDepth(PrepareXmlText(ReadFile(entry.path()))), kMaxXmlDepth) << entry.path();
   }
@@ -136,10 +173,10 @@ TEST(XmlNestingGuard, EveryFileOfTheTreeLoads) {
     if (!entry->is_regular_file() || entry->path().extension() != ".xml") continue;
     ++files;
     const std::string text = PrepareXmlText(ReadFile(entry->path()));
-    const std::optional<std::size_t> depth = MeasureXmlNesting(text, kMaxXmlDepth);
-    ASSERT_TRUE(depth.has_value()) << entry->path();
-    EXPECT_EQ(*depth, BuiltDepth(text)) << entry->path();
-    EXPECT_LE(*depth, kMaxXmlDepth) << entry->path();
+    const std::optional<XmlParseCost> cost = MeasureXmlParse(text, kMaxXmlDepth);
+    ASSERT_TRUE(cost.has_value()) << entry->path();
+    EXPECT_EQ(cost->depth, BuiltDepth(text)) << entry->path();
+    EXPECT_LE(cost->depth, kMaxXmlDepth) << entry->path();
   }
   EXPECT_GT(files, 30);
 }
@@ -158,7 +195,7 @@ TEST(XmlFile, CutUtf8SequenceBecomesAQuestionMark) {
   };
   for (const Case& c : cases) {
     TiXmlDocument document;
-    ParseXmlBytes(document, c.bytes);
+    ParseXmlBytes(document, c.bytes, kCap);
     ASSERT_NE(document.RootElement(), nullptr);
     const char* text = document.RootElement()->GetText();
     ASSERT_NE(text, nullptr);
@@ -182,12 +219,12 @@ TEST(XmlFile, ADeclarationThatWouldNotPrintBackIsWrittenAsOurs) {
   };
   for (const Case& c : cases) {
     TiXmlDocument document;
-    ParseXmlBytes(document, c.declaration + "<root><a>1</a></root>");
+    ParseXmlBytes(document, c.declaration + "<root><a>1</a></root>", kCap);
     ASSERT_NE(document.RootElement(), nullptr) << c.name;
     const std::string rendered = RenderXmlDocument(document);
     EXPECT_EQ(rendered.substr(0, rendered.find("\r\n")), c.written) << c.name;
     TiXmlDocument again;
-    ParseXmlBytes(again, rendered);
+    ParseXmlBytes(again, rendered, kCap);
     ASSERT_NE(again.RootElement(), nullptr) << c.name;
     EXPECT_STREQ(again.RootElement()->FirstChildElement("a")->GetText(), "1") << c.name;
   }
