@@ -63,9 +63,11 @@ const ElementNames& Names() {
   return names;
 }
 
-std::string Digits(const char* format, int first, int second = 0, int third = 0) {
+// The numbers written by one of the file's text forms; the form takes as many as given.
+template <typename... Numbers>
+std::string Digits(const char* format, Numbers... numbers) {
   char text[32];
-  std::snprintf(text, sizeof text, format, first, second, third);
+  std::snprintf(text, sizeof text, format, numbers...);
   return text;
 }
 

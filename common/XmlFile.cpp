@@ -111,7 +111,7 @@ void ReplaceUnprintableDeclarations(TiXmlDocument& document) {
 
 }  // namespace
 
-void ParseXmlBytes(TiXmlDocument& document, std::string bytes, std::size_t maxBytes) {
+void ParseXmlBytes(TiXmlDocument& document, const std::string& bytes, std::size_t maxBytes) {
   if (bytes.size() > maxBytes) return;
   std::string text = PrepareXmlText(bytes);
   if (!PassesXmlGuard(text, kMaxXmlDepth)) return;
@@ -142,7 +142,7 @@ XmlLoadResult LoadWith(TiXmlDocument& document, const std::string& nativePath, s
       // A folder or a pipe at the path is no document, and does not block the caller.
       return fail(XmlLoadResult::kReadFailed, why);
   }
-  ParseXmlBytes(document, std::move(bytes), maxBytes);
+  ParseXmlBytes(document, bytes, maxBytes);
   if (document.RootElement() == nullptr) return fail(XmlLoadResult::kNoRoot, nativePath + ": no root element");
   return document.Error() ? XmlLoadResult::kDamaged : XmlLoadResult::kLoaded;
 }

@@ -40,7 +40,7 @@ XmlLoadResult LoadXmlFile(TiXmlDocument& document, const std::wstring& path, std
                           std::string* error = nullptr);
 // The same for bytes already in memory (a body from the network; the fuzz targets):
 // more than maxBytes, or a text the guard refuses, leaves the document empty.
-void ParseXmlBytes(TiXmlDocument& document, std::string bytes, std::size_t maxBytes);
+void ParseXmlBytes(TiXmlDocument& document, const std::string& bytes, std::size_t maxBytes);
 
 // The text the library is given for bytes: up to the first NUL, CR LF and lone CR made
 // LF, and a UTF-8 lead byte whose sequence is cut short made '?'.

@@ -56,7 +56,7 @@ int CGetHttpFile::SplitUrl(const std::wstring& url, std::wstring& host, std::wst
   std::size_t slash = host.find(L'/');
   if (slash != std::wstring::npos) {
     path = host.substr(slash + 1);
-    host = host.substr(0, slash);
+    host.resize(slash);
   }
   return 1;
 }

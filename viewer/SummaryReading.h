@@ -51,9 +51,7 @@ void KeepFirstValidChildren(const TiXmlElement* parent, const wchar_t* name,
     auto record = std::make_unique<Record>();
     if (parseChild(*record, child) == 1) {
       const int number = ((*record).*numberOf)();
-      if (kept.count(number) == 0) {
-        kept.emplace(number, std::move(record));
-      }
+      kept.try_emplace(number, std::move(record));
     }
   }
 }

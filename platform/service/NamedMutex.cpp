@@ -48,7 +48,8 @@ std::string EncodeName(const std::wstring& name) {
     for (unsigned char ch : bytes) hash = (hash ^ ch) * 1099511628211ULL;
     char suffix[24];
     std::snprintf(suffix, sizeof(suffix), "~%016llx", static_cast<unsigned long long>(hash));
-    encoded = encoded.substr(0, kLongestEncodedName - 17) + suffix;
+    encoded.resize(kLongestEncodedName - 17);
+    encoded += suffix;
   }
   return encoded;
 }
