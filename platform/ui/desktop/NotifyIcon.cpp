@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/service/MessageQueue.h"
+#include "platform/ui/desktop/ShownPopupMenu.h"
 #include "platform/ui/desktop/TrayHost.h"
 #include "platform/ui/drawing/GdiImages.h"
 #include "platform/ui/windows/MessagePump.h"
@@ -29,7 +31,10 @@ struct IconEntry {
   unsigned int id = 0;
   unsigned int callbackMessage = 0;
   bool hidden = false;
-  std::unique_ptr<QSystemTrayIcon> icon;
+  // The window's menu for a host that draws the icon's menu itself; null where the window
+  // shows its menu at a right-click.
+  std::unique_ptr<QMenu> hostMenu;
+  std::unique_ptr<QSystemTrayIcon> icon;  // after the menu it may export, so it goes first
 };
 
 // UI thread only. Never destroyed: the toolkit's objects must not outlive the toolkit.
@@ -115,6 +120,29 @@ void Connect(IconEntry& entry) {
   });
 }
 
+// A host that draws the icon's menu itself (a StatusNotifierItem host, over D-Bus) needs
+// the menu before any click and does not report a right-click. The toolkit exports a
+// context menu only to such a host, which gives the menu a native form; anywhere else it
+// would pop the menu up itself at a right-click, beside the one the window shows, so
+// there the icon keeps none. The menu handed over is the one the window shows at a
+// right-click, asked for as a right-click asks.
+void OfferMenuToHost(IconEntry& entry) {
+  auto menu = std::make_unique<QMenu>();
+  const bool nativeBefore = menu->platformMenu() != nullptr;
+  entry.icon->setContextMenu(menu.get());
+  if (nativeBefore || menu->platformMenu() == nullptr) {
+    entry.icon->setContextMenu(nullptr);
+    return;
+  }
+  if (entry.callbackMessage != 0) {
+    ui_detail::TakePopupMenu(entry.window, *menu, [&entry]() {
+      SendMessage(entry.window, entry.callbackMessage, entry.id, static_cast<LParam>(WM_RBUTTONDOWN));
+      SendMessage(entry.window, entry.callbackMessage, entry.id, static_cast<LParam>(WM_RBUTTONUP));
+    });
+  }
+  entry.hostMenu = std::move(menu);
+}
+
 void Apply(IconEntry& entry, const NotifyIconData& data) {
   if (data.flags & NIF_MESSAGE) entry.callbackMessage = data.callbackMessage;
   if (data.flags & NIF_ICON) entry.icon->setIcon(ToQIcon(data.icon));
@@ -180,6 +208,7 @@ bool ShellNotifyIcon(unsigned int action, const NotifyIconData& data) {
       added->icon = std::make_unique<QSystemTrayIcon>();
       Apply(*added, data);
       Connect(*added);
+      OfferMenuToHost(*added);
       if (!added->hidden) added->icon->show();
       ShowBalloon(*added, data);
       entries.push_back(std::move(added));
@@ -216,6 +245,11 @@ QSystemTrayIcon* FindNotifyIcon(UiWindow window, unsigned int id) {
 QWidget* NotifyIconWidget(UiWindow window, unsigned int id) {
   IconEntry* entry = FindEntry(window, id);
   return entry != nullptr ? IconWindowOf(*entry) : nullptr;
+}
+
+QMenu* NotifyIconHostMenu(UiWindow window, unsigned int id) {
+  IconEntry* entry = FindEntry(window, id);
+  return entry != nullptr ? entry->hostMenu.get() : nullptr;
 }
 
 std::vector<std::uint64_t> NotifyIconWindows() {

@@ -6,6 +6,14 @@
 // release of its button; a double click as WM_LBUTTONDBLCLK and WM_LBUTTONUP after the
 // first click's pair.
 //
+// A tray host that draws the icon's menu itself (a StatusNotifierItem host: XFCE's
+// status tray, KDE, GNOME's extensions) is given, when the icon is added, the menu the
+// window shows at a right-click: the window is sent the callback of a right-click (press
+// and release), and the pop-up menu it asks for meanwhile (TrackPopupMenu, the window as
+// owner) goes to the host instead of the screen. The host opens it at a right-click,
+// which the window then does not hear of; a chosen item reaches the window as WM_COMMAND.
+// An XEmbed tray reports the right-click and the window shows its menu as ever.
+//
 // When a tray host appears (for the first time, or again after it went away) every
 // window that has asked to add an icon receives the message registered as
 // "TaskbarCreated" (RegisterWindowMessage), so it can add its icons again.

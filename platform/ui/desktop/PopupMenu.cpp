@@ -30,6 +30,15 @@ std::set<MenuObject*> liveMenus;
 std::function<void(QMenu&)> shownMenuObserver;
 QPointer<QMenu> openMenu;
 
+// Where TrackPopupMenu puts the menu it is asked to show for the owner, instead of
+// showing it, while TakePopupMenu runs.
+struct MenuTaking {
+  UiWindow owner;
+  QMenu* into = nullptr;
+  bool taken = false;
+};
+MenuTaking* taking = nullptr;
+
 std::unique_ptr<MenuObject> MakeMenu(const std::vector<MenuItemTemplate>& items) {
   auto menu = std::make_unique<MenuObject>();
   menu->items = items;
@@ -47,14 +56,25 @@ void Forget(MenuObject* menu) {
   liveMenus.erase(menu);
 }
 
-void Fill(QMenu& menu, const std::vector<MenuItemTemplate>& items) {
+void PostChoice(UiWindow owner, int commandId) {
+  PostMessage(owner, WM_COMMAND, MakeWParam(static_cast<unsigned int>(commandId), 0), 0);
+}
+
+// Each command item's action holds its id; with an owner given, choosing it also posts
+// the choice there.
+void Fill(QMenu& menu, const std::vector<MenuItemTemplate>& items, UiWindow notify = UiWindow()) {
   for (const MenuItemTemplate& item : items) {
     if (item.IsPopup()) {
-      Fill(*menu.addMenu(QString::fromStdWString(item.text)), item.items);
+      Fill(*menu.addMenu(QString::fromStdWString(item.text)), item.items, notify);
     } else if (item.commandId == 0 && item.text.empty()) {
       menu.addSeparator();
     } else {
-      menu.addAction(QString::fromStdWString(item.text))->setData(item.commandId);
+      QAction* action = menu.addAction(QString::fromStdWString(item.text));
+      action->setData(item.commandId);
+      if (notify) {
+        int commandId = item.commandId;
+        QObject::connect(action, &QAction::triggered, [notify, commandId]() { PostChoice(notify, commandId); });
+      }
     }
   }
 }
@@ -105,6 +125,13 @@ bool DestroyMenu(MenuHandle menu) {
 
 int TrackPopupMenu(MenuHandle menu, unsigned int flags, int x, int y, UiWindow owner) {
   if (liveMenus.count(menu) == 0 || openMenu || !ui_detail::EnsureUi()) return 0;
+  // A choice made later elsewhere can only come back as WM_COMMAND.
+  if (taking != nullptr && owner && owner == taking->owner && !(flags & TPM_NONOTIFY)) {
+    taking->into->clear();
+    Fill(*taking->into, menu->items, owner);
+    taking->taken = true;
+    return (flags & TPM_RETURNCMD) ? 0 : 1;
+  }
   QMenu shown;
   Fill(shown, menu->items);
   if (shown.actions().isEmpty()) return 0;
@@ -118,9 +145,7 @@ int TrackPopupMenu(MenuHandle menu, unsigned int flags, int x, int y, UiWindow o
   QAction* chosen = shown.exec(PlaceMenu(flags, x, y, shown.sizeHint()));
   openMenu = nullptr;
   int commandId = chosen != nullptr ? chosen->data().toInt() : 0;
-  if (commandId != 0 && !(flags & TPM_NONOTIFY) && owner) {
-    PostMessage(owner, WM_COMMAND, MakeWParam(static_cast<unsigned int>(commandId), 0), 0);
-  }
+  if (commandId != 0 && !(flags & TPM_NONOTIFY) && owner) PostChoice(owner, commandId);
   return (flags & TPM_RETURNCMD) ? commandId : 1;
 }
 
@@ -129,6 +154,15 @@ namespace ui_detail {
 void SetShownMenuObserver(std::function<void(QMenu&)> observer) { shownMenuObserver = std::move(observer); }
 
 QMenu* ShownMenu() { return openMenu; }
+
+bool TakePopupMenu(UiWindow owner, QMenu& menu, const std::function<void()>& ask) {
+  MenuTaking current{owner, &menu};
+  MenuTaking* outer = taking;
+  taking = &current;
+  ask();
+  taking = outer;
+  return current.taken;
+}
 
 }  // namespace ui_detail
 

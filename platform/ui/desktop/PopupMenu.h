@@ -34,7 +34,9 @@ bool DestroyMenu(MenuHandle menu);
 // TPM_BOTTOMALIGN / TPM_VCENTERALIGN move it; the menu is kept on the screen. A chosen
 // item is posted to the owner as WM_COMMAND (unless TPM_NONOTIFY). The result is the
 // chosen command id with TPM_RETURNCMD, else nonzero when the menu was shown; 0 when it
-// closed without a choice under TPM_RETURNCMD or could not be shown.
+// closed without a choice under TPM_RETURNCMD or could not be shown. A menu that the
+// layer hands to a tray host instead (NotifyIcon.h) is not shown here; its choice
+// arrives as WM_COMMAND all the same.
 int TrackPopupMenu(MenuHandle menu, unsigned int flags, int x, int y, UiWindow owner);
 
 }  // namespace platform

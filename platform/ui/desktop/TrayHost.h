@@ -6,6 +6,7 @@
 
 #include "platform/ui/windows/UiWindow.h"
 
+class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -25,5 +26,8 @@ std::vector<std::uint64_t> NotifyIconWindows();
 QSystemTrayIcon* FindNotifyIcon(UiWindow window, unsigned int id);
 // The toolkit's window that shows the icon; null while the icon is not shown.
 QWidget* NotifyIconWidget(UiWindow window, unsigned int id);
+// The menu handed to a tray host that draws the icon's menu itself; null when there is
+// none.
+QMenu* NotifyIconHostMenu(UiWindow window, unsigned int id);
 
 }  // namespace platform::ui_detail

@@ -1,5 +1,6 @@
 #include "platform/ui/testing/NotifyIconInspection.h"
 
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -15,6 +16,15 @@ bool IsNotifyIconShown(UiWindow window, unsigned int id) {
 std::wstring GetNotifyIconTip(UiWindow window, unsigned int id) {
   QSystemTrayIcon* icon = ui_detail::FindNotifyIcon(window, id);
   return icon != nullptr ? icon->toolTip().toStdWString() : std::wstring();
+}
+
+bool SetNotifyIconHostMenuHook(UiWindow window, unsigned int id, std::function<void()> opened) {
+  static QMetaObject::Connection connection;
+  QObject::disconnect(connection);
+  QMenu* menu = IsWindow(window) ? ui_detail::NotifyIconHostMenu(window, id) : nullptr;
+  if (menu == nullptr) return false;
+  if (opened) connection = QObject::connect(menu, &QMenu::aboutToShow, std::move(opened));
+  return true;
 }
 
 bool IsNotificationAreaAvailable() { return ui_detail::CurrentTrayHost() != 0; }
