@@ -74,10 +74,7 @@ bool FrameWidget::event(QEvent* event) {
       bool result = QWidget::event(event);
       if (WindowRecord* record = FindRecord(WindowOfWidget(this))) {
         // The native window exists now, and is mapped only after this event.
-        if (record->fixedSize) {
-          OpenDesktopWindowSystem(WindowsOf::ThisProgram)
-              ->OfferFixedSizeActions(record->frame.data(), (record->style & WS_MINIMIZEBOX) != 0);
-        }
+        DescribeToWindowManager(*record);
         // Once shown, the toolkit knows a frame of its own (some platforms only then).
         ApplyPlacement(*record);
       }
@@ -207,6 +204,19 @@ void SizeFrame(WindowRecord& record, int width, int height) {
   } else {
     record.frame->resize(width, height);
   }
+}
+
+void DescribeToWindowManager(WindowRecord& record) {
+  if (!record.frame || record.kind != WindowKind::Dialog || (record.style & WS_CAPTION) != WS_CAPTION ||
+      record.frame->internalWinId() == 0) {
+    return;
+  }
+  TitleBar titleBar;
+  titleBar.closeBox = (record.style & WS_SYSMENU) != 0;
+  titleBar.minimiseBox = (record.style & WS_MINIMIZEBOX) != 0;
+  titleBar.maximiseBox = (record.style & WS_MAXIMIZEBOX) != 0;
+  titleBar.sizingBorder = !record.fixedSize;
+  OpenDesktopWindowSystem(WindowsOf::ThisProgram)->DescribeWindow(*record.frame, titleBar);
 }
 
 void ApplyPlacement(WindowRecord& record) {
