@@ -68,6 +68,13 @@ bool FrameWidget::event(QEvent* event) {
     case QEvent::Resize: {
       bool result = QWidget::event(event);
       LayOut();
+      // Some window managers (icewm) give a window any size another program asks for,
+      // whatever its size hints: a window of a fixed size takes its own size back.
+      if (minimumSize() == maximumSize() && size() != minimumSize()) {
+        QTimer::singleShot(0, this, [this] {
+          if (minimumSize() == maximumSize() && size() != minimumSize()) resize(minimumSize());
+        });
+      }
       return result;
     }
     case QEvent::Show: {
