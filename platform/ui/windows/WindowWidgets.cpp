@@ -92,6 +92,14 @@ bool FrameWidget::event(QEvent* event) {
 }
 
 bool FrameWidget::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // The toolkit lets a window that lost the focus stay active a moment in case the focus
+  // comes straight back, and says nothing when it does: a window activated again within
+  // that moment (from a task list, say) hears of it here.
+  if (IsFocusIn(eventType, message) && isActiveWindow()) {
+    QTimer::singleShot(0, this, [this] {
+      if (UiWindow window = WindowOfWidget(this)) Dispatch(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    });
+  }
   if (IsFrameExtentsChange(eventType, message)) {
     // After the toolkit has taken the event in itself.
     QTimer::singleShot(0, this, [this] {

@@ -324,4 +324,13 @@ bool IsFrameExtentsChange(const QByteArray& eventType, const void* message) {
          reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == frameExtents;
 }
 
+bool IsFocusIn(const QByteArray& eventType, const void* message) {
+  if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_FOCUS_IN) return false;
+  const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+  return focus->detail != XCB_NOTIFY_DETAIL_POINTER && focus->mode != XCB_NOTIFY_MODE_GRAB &&
+         focus->mode != XCB_NOTIFY_MODE_UNGRAB;
+}
+
 }  // namespace platform::ui_detail
