@@ -191,10 +191,10 @@ class ProgramsOnADesktop : public ::testing::Test {
 
   // An ordinary window of a fixed size whose title bar has a close box only: a managed
   // window of the normal or dialog type in a frame with a title bar, listed in the task
-  // list and the window switcher, bearing the program's icon, movable and closable, and
-  // offered no resize, maximise, minimise or full screen unless the window manager
-  // offers them whatever the Motif hints say.
-  void ExpectOrdinaryWindow(xcb_window_t window, bool topMost) {
+  // list and the window switcher, bearing the program's icon (a message box has none),
+  // movable and closable, and offered no resize, maximise, minimise or full screen unless
+  // the window manager offers them whatever the Motif hints say.
+  void ExpectOrdinaryWindow(xcb_window_t window, bool topMost, bool withIcon = true) {
     const WindowManagerCase& manager = Manager();
     const std::vector<std::uint32_t> types = probe_->Values(window, "_NET_WM_WINDOW_TYPE");
     ASSERT_FALSE(types.empty());
@@ -212,7 +212,9 @@ class ProgramsOnADesktop : public ::testing::Test {
       EXPECT_FALSE(probe_->HasAtom(window, "_NET_WM_STATE", state)) << state;
     }
     EXPECT_EQ(probe_->HasAtom(window, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"), topMost) << "_NET_WM_STATE_ABOVE";
-    EXPECT_FALSE(probe_->Values(window, "_NET_WM_ICON").empty()) << "no icon";
+    if (withIcon) {
+      EXPECT_FALSE(probe_->Values(window, "_NET_WM_ICON").empty()) << "no icon";
+    }
 
     const std::vector<std::uint32_t> hints = probe_->Values(window, "WM_NORMAL_HINTS");
     const platform::Rect area = probe_->Geometry(window);
@@ -353,13 +355,7 @@ TEST_P(OnEachWindowManager, TheChoosersErrorBoxIsOrdinaryAboveTheViewerAndCloses
     return box != 0 && WaitUntilFramed(box);
   }, kStepBound)) << "no error box";
   EXPECT_TRUE(probe_->IsUncovered(box)) << "the box must not open behind the top-most viewer";
-  EXPECT_NE(probe_->FrameWindow(box), box) << "not reparented into a frame";
-  EXPECT_TRUE(probe_->HasAtom(box, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
-  for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    EXPECT_FALSE(probe_->HasAtom(box, "_NET_WM_STATE", state)) << state;
-  }
-  EXPECT_TRUE(probe_->HasAtom(box, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"));
-  EXPECT_TRUE(probe_->HasAtom(box, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE"));
+  ExpectOrdinaryWindow(box, true, false);
   const std::uint32_t reckoner = probe_->ProcessOf(box);
   ASSERT_NE(reckoner, 0u);
   ASSERT_TRUE(WaitUntilActive(box));
