@@ -110,7 +110,8 @@ class DesktopSession {
   // The window managers' and panels' settings, in the desktop's own home.
   void WriteSettings(PanelEdge panel) const {
     const fs::path channels = ConfigFolder() / "xfce4/xfconf/xfce-perchannel-xml";
-    // One panel the whole width of the screen: its task list and its status tray.
+    // One panel the whole width of the screen: its task list, then its status tray at
+    // the right end, as Xfce's own panel has them.
     corvane_test::WriteFile(channels / "xfce4-panel.xml",
                             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                         "<channel name=\"xfce4-panel\" version=\"1.0\">\n"
@@ -127,12 +128,17 @@ class DesktopSession {
                                 "   <property name=\"plugin-ids\" type=\"array\">\n"
                                 "    <value type=\"int\" value=\"1\"/>\n"
                                 "    <value type=\"int\" value=\"2\"/>\n"
+                                "    <value type=\"int\" value=\"3\"/>\n"
                                 "   </property>\n"
                                 "  </property>\n"
                                 " </property>\n"
                                 " <property name=\"plugins\" type=\"empty\">\n"
                                 "  <property name=\"plugin-1\" type=\"string\" value=\"tasklist\"/>\n"
-                                "  <property name=\"plugin-2\" type=\"string\" value=\"systray\"/>\n"
+                                "  <property name=\"plugin-2\" type=\"string\" value=\"separator\">\n"
+                                "   <property name=\"expand\" type=\"bool\" value=\"true\"/>\n"
+                                "   <property name=\"style\" type=\"uint\" value=\"0\"/>\n"
+                                "  </property>\n"
+                                "  <property name=\"plugin-3\" type=\"string\" value=\"systray\"/>\n"
                                 " </property>\n"
                                 "</channel>\n");
     // A window may take the focus from the one the user works in only with a later
