@@ -336,6 +336,51 @@ TEST_P(OnEachWindowManager, TheChooserIsActiveAboveTheViewerAndClosesByTheWindow
   EXPECT_EQ(viewer_->ExitCode(), 0u);
 }
 
+TEST_P(OnEachWindowManager, TheChooserIsPaintedAndTakesAClick) {
+  StartDesktop(GetParam().kind);
+  if (HasFatalFailure()) return;
+  StartViewer();
+  if (HasFatalFailure()) return;
+  const xcb_window_t chooser = OpenChooser();
+  if (chooser == 0) return;
+  // The template in dialog units: 300 wide, 120 high with the two shipped lines; the
+  // label at (7, 7)-(293, 17), the second line's button at y 58-72, OK at (166, 99)-(226, 113).
+  const platform::Rect area = probe_->Geometry(chooser);
+  const auto at = [&](double x, double y) {
+    return platform::Point{area.left + static_cast<int>(x * area.Width() / 300), area.top + static_cast<int>(y * area.Height() / 120)};
+  };
+  const platform::Point labelTopLeft = at(7, 7), labelBottomRight = at(150, 17), blankLeft = at(2, 1), blankRight = at(298, 5);
+  std::vector<std::uint32_t> blank;
+  int text = 0;
+  // Painted once the background above the label is one light colour and the label's
+  // text stands out from it.
+  WaitFor([&] {
+    blank = probe_->Pixels(platform::Rect{blankLeft.x, blankLeft.y, blankRight.x, blankRight.y});
+    if (blank.empty() || std::count(blank.begin(), blank.end(), blank.front()) != static_cast<long>(blank.size())) {
+      return false;
+    }
+    text = 0;
+    for (std::uint32_t pixel :
+         probe_->Pixels(platform::Rect{labelTopLeft.x, labelTopLeft.y, labelBottomRight.x, labelBottomRight.y})) {
+      if (pixel != blank.front()) ++text;
+    }
+    return ((blank.front() >> 16) & 0xFF) > 200 && text > 50;
+  }, kStepBound);
+  ASSERT_FALSE(blank.empty());
+  const std::uint32_t background = blank.front();
+  for (std::uint32_t pixel : blank) ASSERT_EQ(pixel, background) << "one background above the label";
+  EXPECT_GT((background >> 16) & 0xFF, 200u) << "the background is painted, not left black";
+  EXPECT_GT(text, 50) << "the label's text is drawn";
+
+  const platform::Point second = at(150, 65), ok = at(196, 106);
+  ASSERT_TRUE(ClickAt(desktop_.Display(), second.x, second.y));
+  ASSERT_TRUE(ClickAt(desktop_.Display(), ok.x, ok.y));
+  EXPECT_TRUE(WaitFor([&] { return !Find(0, platform::Utf8ToWide(kChooserTitle)).has_value(); }, kStepBound))
+      << "OK did not end it";
+  EXPECT_NE(ReadFile(installation_.DataFolder() / "lineselect.xml").find("ソラネプラス　"), std::string::npos)
+      << "the clicked line was written";
+}
+
 TEST_P(OnEachWindowManager, TheChoosersErrorBoxIsOrdinaryAboveTheViewerAndClosesByTheWindowManager) {
   StartDesktop(GetParam().kind);
   if (HasFatalFailure()) return;
