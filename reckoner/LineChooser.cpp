@@ -5,7 +5,11 @@
 #include "common/Constants.h"
 #include "platform/core/Process.h"
 #include "platform/ui/desktop/ExternalWindows.h"
+#include "platform/ui/drawing/GdiImages.h"
 #include "platform/ui/windows/MessageBox.h"
+
+extern const unsigned char kEmbeddedIcon109[];
+extern const std::size_t kEmbeddedIcon109Size;
 
 namespace Velunor::Quillon::Reckoner {
 
@@ -15,6 +19,7 @@ namespace Common = Velunor::Quillon::Common;
 using platform::ControlClass;
 using platform::ControlTemplate;
 
+constexpr int kIconId = 1;
 constexpr int kLabelId = 1001;
 constexpr int kFirstDescriptionId = 1200;
 constexpr int kMargin = 7;
@@ -76,6 +81,11 @@ CLineChooser::CLineChooser(std::vector<LineEntry> lines, const std::wstring& sel
   }
   m_module.name = L"CorvaneReckoner";
   m_module.dialogs.push_back(MakeTemplate(m_lines));
+  m_module.icons.push_back(platform::ImageResource{kIconId, kEmbeddedIcon109, kEmbeddedIcon109Size});
+}
+
+CLineChooser::~CLineChooser() {
+  if (m_icon != nullptr) platform::DestroyIcon(m_icon);
 }
 
 int CLineChooser::Run() { return static_cast<int>(DoModal(Module(), kDialogId)) == kChosen ? kChosen : kCancelled; }
@@ -113,6 +123,9 @@ bool CLineChooser::ProcessWindowMessage(platform::UiWindow, unsigned int message
       if (std::optional<platform::TopLevelWindow> starter = StarterWindow()) {
         platform::SetExternalOwner(Handle(), *starter);
       }
+      m_icon = platform::LoadIcon(Module(), kIconId);
+      platform::SendMessage(Handle(), platform::WM_SETICON, platform::ICON_SMALL, reinterpret_cast<platform::LParam>(m_icon));
+      platform::SendMessage(Handle(), platform::WM_SETICON, platform::ICON_BIG, reinterpret_cast<platform::LParam>(m_icon));
       Choose(m_choice);
       result = 1;
       return true;

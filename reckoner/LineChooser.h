@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/drawing/GdiHandles.h"
 #include "platform/ui/drawing/Resources.h"
 #include "platform/ui/windows/Dialog.h"
 #include "reckoner/PriceFiles.h"
@@ -21,6 +22,7 @@ class CLineChooser : public platform::Dialog {
   static constexpr int kCancelled = 1;
 
   CLineChooser(std::vector<LineEntry> lines, const std::wstring& selectedName);
+  ~CLineChooser() override;
 
   // Shows the window and waits: kChosen after OK wrote the line, else kCancelled.
   int Run();
@@ -42,6 +44,7 @@ class CLineChooser : public platform::Dialog {
   std::vector<LineEntry> m_lines;
   int m_choice = -1;
   platform::ResourceModule m_module;
+  platform::IconHandle m_icon = nullptr;
 };
 
 }  // namespace Velunor::Quillon::Reckoner

@@ -79,6 +79,17 @@ void CMainWnd::SetupView(const platform::DateTime& firstDay) {
                      Rect{25, 460, 475, 505}, 0);
 }
 
+namespace {
+
+// Where the window goes for its whole outer size: half the work area's width and height
+// less half its own, the work area's left and top not added.
+platform::Point CentredPosition(int width, int height) {
+  Rect work = platform::GetWorkArea();
+  return platform::Point{(work.right - work.left) / 2 - width / 2, (work.bottom - work.top) / 2 - height / 2};
+}
+
+}  // namespace
+
 void CMainWnd::PlaceWindow() {
   Rect window;
   Rect client;
@@ -86,10 +97,11 @@ void CMainWnd::PlaceWindow() {
   platform::GetClientRect(Handle(), client);
   int frameWidth = window.Width() - client.Width();
   int frameHeight = window.Height() - client.Height();
-  Rect work = platform::GetWorkArea();
-  int x = (work.right - work.left) / 2 - (frameWidth + kClientWidth) / 2;
-  int y = (work.bottom - work.top) / 2 - (frameHeight + kClientHeight) / 2;
-  platform::MoveWindow(Handle(), x, y, frameWidth + kClientWidth, frameHeight + kClientHeight, false);
+  const platform::Point position = CentredPosition(frameWidth + kClientWidth, frameHeight + kClientHeight);
+  platform::MoveWindow(Handle(), position.x, position.y, frameWidth + kClientWidth, frameHeight + kClientHeight, false);
+  // The window manager's frame is known only once the window is shown: the rule is kept,
+  // so the frame, not the client area, ends up centred.
+  platform::KeepWindowPlaced(Handle(), CentredPosition);
 }
 
 void CMainWnd::LayOutControls() {

@@ -1,13 +1,14 @@
 #pragma once
 // What a test asks the X server itself, as a window manager or a pager sees it: window
 // properties, absolute geometry, the stacking of the top-level windows, the pixels on
-// the screen, and requests to the window manager. Also openbox as the window manager
-// and xdotool for real pointer clicks.
+// the screen, and requests to the window manager. Also xdotool for real pointer clicks
+// and key presses.
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,22 +59,55 @@ class X11Probe {
     return corvane_test::WaitFor([&] { return TakesNewWindowWithin(1000); }, 30000);
   }
   bool TakesNewWindowWithin(int milliseconds) const {
+    const xcb_window_t window = MapWindow(16, 16, "");
+    const bool managed = corvane_test::WaitFor([&] { return !Values(window, "WM_STATE").empty(); }, milliseconds);
+    xcb_destroy_window(connection_.get(), window);
+    xcb_flush(connection_.get());
+    return managed;
+  }
+  // Shows a plain top-level window of the probe's own with the title; it lasts as long
+  // as the probe.
+  xcb_window_t MapWindow(std::uint16_t width, std::uint16_t height, const std::string& title) const {
     xcb_connection_t* connection = connection_.get();
     const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 16, 16, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root_, 0, 0, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
     xcb_map_window(connection, window);
     xcb_flush(connection);
-    const bool managed = corvane_test::WaitFor([&] { return !Values(window, "WM_STATE").empty(); }, milliseconds);
-    xcb_destroy_window(connection, window);
-    xcb_flush(connection);
-    return managed;
+    return window;
   }
   bool HasAtom(xcb_window_t window, const char* property, const char* atom) const {
     for (std::uint32_t value : Values(window, property)) {
       if (value == Atom(atom)) return true;
     }
     return false;
+  }
+  // The first desktop's work area as the window manager publishes it (_NET_WORKAREA).
+  std::optional<platform::Rect> WorkArea() const {
+    const std::vector<std::uint32_t> values = Values(root_, "_NET_WORKAREA");
+    if (values.size() < 4) return std::nullopt;
+    const auto at = [&](std::size_t i) { return static_cast<int>(values[i]); };
+    return platform::Rect{at(0), at(1), at(0) + at(2), at(1) + at(3)};
+  }
+  // The window the window manager has made active; 0 for none.
+  xcb_window_t ActiveWindow() const {
+    const std::vector<std::uint32_t> active = Values(root_, "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active[0];
+  }
+  // The process the window says it belongs to (_NET_WM_PID); 0 when it does not say.
+  std::uint32_t ProcessOf(xcb_window_t window) const {
+    const std::vector<std::uint32_t> pid = Values(window, "_NET_WM_PID");
+    return pid.empty() ? 0 : pid[0];
+  }
+  // The owner of a selection (a tray host owns _NET_SYSTEM_TRAY_S<screen>); 0 for none.
+  xcb_window_t SelectionOwner(const char* selection) const {
+    auto* reply = xcb_get_selection_owner_reply(
+        connection_.get(), xcb_get_selection_owner(connection_.get(), Atom(selection)), nullptr);
+    const xcb_window_t owner = reply != nullptr ? reply->owner : 0;
+    std::free(reply);
+    return owner;
   }
   // Screen rectangle of the window's own area (without a window manager's frame).
   platform::Rect Geometry(xcb_window_t window) const {
@@ -181,33 +215,31 @@ class X11Probe {
     std::free(reply);
     return text;
   }
-  // The mapped child of the root window that is on top of all others (for a managed
-  // window: its frame), and whether window lies inside it.
-  bool IsTopMost(xcb_window_t window) const {
+  // True when no mapped window stacked above the window (above its frame, for a framed
+  // one) overlaps it: a panel along an edge may stay above it, another window over it
+  // may not. Tiny helper windows of a window manager cover nothing.
+  bool IsUncovered(xcb_window_t window) const {
+    const xcb_window_t frame = FrameWindow(window);
+    const platform::Rect area = FrameRect(window);
     auto* tree = xcb_query_tree_reply(connection_.get(), xcb_query_tree(connection_.get(), root_), nullptr);
     if (tree == nullptr) return false;
     const xcb_window_t* children = xcb_query_tree_children(tree);
-    xcb_window_t top = 0;
-    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && top == 0; --i) {
+    const int count = xcb_query_tree_children_length(tree);
+    int index = 0;
+    while (index < count && children[index] != frame) ++index;
+    bool covered = index == count;  // not a child of the root: not shown
+    for (int i = index + 1; i < count && !covered; ++i) {
       auto* attributes = xcb_get_window_attributes_reply(
           connection_.get(), xcb_get_window_attributes(connection_.get(), children[i]), nullptr);
-      auto* geometry = xcb_get_geometry_reply(connection_.get(), xcb_get_geometry(connection_.get(), children[i]), nullptr);
-      // Tiny helper windows of the window manager do not cover anything.
-      if (attributes != nullptr && geometry != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-          geometry->width > 2 && geometry->height > 2) {
-        top = children[i];
-      }
+      const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
       std::free(attributes);
-      std::free(geometry);
+      if (!viewable) continue;
+      const platform::Rect other = FrameRect(children[i]);
+      covered = other.Width() > 2 && other.Height() > 2 && other.left < area.right && area.left < other.right &&
+                other.top < area.bottom && area.top < other.bottom;
     }
     std::free(tree);
-    for (xcb_window_t current = window; current != 0;) {
-      if (current == top) return true;
-      auto* up = xcb_query_tree_reply(connection_.get(), xcb_query_tree(connection_.get(), current), nullptr);
-      current = up != nullptr && up->parent != root_ ? up->parent : 0;
-      std::free(up);
-    }
-    return false;
+    return !covered;
   }
   // The top-most mapped window that the window manager does not manage (a pop-up menu).
   std::optional<platform::Rect> PopupRect() const {
@@ -262,19 +294,12 @@ class X11Probe {
   }
   // Asks the window manager for a state change (_NET_WM_STATE), as a pager does.
   void RequestState(xcb_window_t window, const char* first, const char* second) const {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = Atom("_NET_WM_STATE");
-    event.data.data32[0] = 1;  // add
-    event.data.data32[1] = Atom(first);
-    event.data.data32[2] = Atom(second);
-    event.data.data32[3] = 2;  // from a pager
-    xcb_send_event(connection_.get(), 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(connection_.get());
+    SendToWindowManager(window, "_NET_WM_STATE", {1 /* add */, Atom(first), Atom(second), 2 /* from a pager */});
   }
+  // Asks the window manager to close the window as its close box does
+  // (_NET_CLOSE_WINDOW), or to activate it, as a pager or task list does.
+  void RequestClose(xcb_window_t window) const { SendToWindowManager(window, "_NET_CLOSE_WINDOW", {0, 2}); }
+  void RequestActivation(xcb_window_t window) const { SendToWindowManager(window, "_NET_ACTIVE_WINDOW", {2, 0, 0}); }
   // Asks for a new size the way a program does (the window manager decides).
   void RequestSize(xcb_window_t window, std::uint32_t width, std::uint32_t height) const {
     const std::uint32_t values[] = {width, height};
@@ -286,47 +311,51 @@ class X11Probe {
   struct Closer {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
   };
+  // A client message about the window, to the root window where the window manager
+  // listens; data holds up to five 32-bit items.
+  void SendToWindowManager(xcb_window_t window, const char* type, std::initializer_list<std::uint32_t> data) const {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(type);
+    std::size_t i = 0;
+    for (std::uint32_t item : data) event.data.data32[i++] = item;
+    xcb_send_event(connection_.get(), 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_.get());
+  }
   std::unique_ptr<xcb_connection_t, Closer> connection_;
   xcb_window_t root_ = 0;
   int unmaps_ = 0;
 };
 
-// Debian's openbox managing the display, gone with the object.
-class WindowManager {
- public:
-  bool Start(const std::string& display) {
-    const std::string openbox = corvane_test::FindOnPath("openbox");
-    if (openbox.empty()) return false;
-    process_ = platform::ChildProcess::Start(
-        "/bin/sh", {"-c", "DISPLAY=" + display + " exec \"" + openbox + "\" >/dev/null 2>&1"});
-    X11Probe probe(display);
-    return process_ && probe.Connected() &&
-           corvane_test::WaitFor([&] { return !probe.Values(probe.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 10000) &&
-           probe.WindowManagerTakesNewWindows();
-  }
-  ~WindowManager() {
-    if (process_ && !process_->HasEnded()) {
-      ::kill(static_cast<pid_t>(process_->ProcessId()), SIGTERM);
-      process_->Wait(5000);
-    }
-  }
-
- private:
-  std::optional<platform::ChildProcess> process_;
-};
-
-// A real pointer click at a screen point (through the XTEST extension), pressed and
-// released as a hand would; false when xdotool cannot run.
-inline bool ClickAt(const std::string& display, int x, int y) {
+// xdotool on the display, with its arguments as one text; false when it cannot run or
+// fails. Its pointer and keys go through the XTEST extension, as a hand's would.
+inline bool RunXdotool(const std::string& display, const std::string& arguments) {
   const std::string xdotool = corvane_test::FindOnPath("xdotool");
   if (xdotool.empty()) return false;
-  const std::string command = "DISPLAY=" + display + " \"" + xdotool + "\" mousemove --sync " + std::to_string(x) + " " +
-                              std::to_string(y) + " sleep 0.2 mousedown 1 sleep 0.2 mouseup 1";
-  std::optional<platform::ChildProcess> run = platform::ChildProcess::Start("/bin/sh", {"-c", command});
-  return run && run->Wait(10000) && run->ExitCode() == 0;
+  std::optional<platform::ChildProcess> run =
+      platform::ChildProcess::Start("/bin/sh", {"-c", "DISPLAY=" + display + " \"" + xdotool + "\" " + arguments});
+  return run && run->Wait(60000) && run->ExitCode() == 0;
 }
 
-inline constexpr char kNoWindowManager[] =
-    "Xvfb, openbox or xdotool is missing or did not start (packages xvfb, openbox, xdotool)";
+// A real click of the button (1 left, 3 right) at a screen point, pressed and released
+// as a hand would.
+inline bool ClickAt(const std::string& display, int x, int y, int button = 1) {
+  const std::string press = std::to_string(button);
+  return RunXdotool(display, "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 mousedown " +
+                                 press + " sleep 0.2 mouseup " + press);
+}
+
+// The pointer moved to a screen point.
+inline bool MovePointerTo(const std::string& display, int x, int y) {
+  return RunXdotool(display, "mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+}
+
+// Keys pressed and released (xdotool's names: "alt+F4"), to the window with the focus.
+inline bool PressKeys(const std::string& display, const std::string& keys) {
+  return RunXdotool(display, "key --clearmodifiers " + keys);
+}
 
 }  // namespace desktop_test

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/desktop/TestDesktop.h"
 #include "tests/desktop/X11Probe.h"
 #include "tests/tray_app/TraySandbox.h"
 
@@ -166,7 +167,10 @@ class XEmbedTrayDesktop {
   static constexpr bool kHostDrawsMenu = false;
 
   bool Start(const std::string& display) {
-    return bus_.Start("HOME=" + folder_.path().string(), folder_.path()) && windowManager_.Start(display) &&
+    std::string failure;
+    return bus_.Start("HOME=" + folder_.path().string(), folder_.path()) &&
+           windowManager_.Start(desktop_test::WindowManagerKind::Openbox, display, desktop_test::PanelEdge::None,
+                                failure) &&
            trayer_.Start(display);
   }
   const std::string& BusAddress() const { return bus_.Address(); }
@@ -180,7 +184,7 @@ class XEmbedTrayDesktop {
  private:
   TempFolder folder_;
   SessionBus bus_;
-  desktop_test::WindowManager windowManager_;
+  desktop_test::DesktopSession windowManager_;
   TrayHost trayer_;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/ui/windows/MessageLoop.h"
 #include "resources/tray/TrayResources.h"
 #include "tests/VirtualDisplay.h"
+#include "tests/desktop/TestDesktop.h"
 #include "tests/desktop/X11Probe.h"
 #include "tests/tray_popups/PopupSandbox.h"
 #include "tray/NotificationWnd.h"
@@ -68,7 +69,13 @@ class TrayHostEnvironment : public ::testing::Environment {
     const HostLayout& layout = Layout();
     std::string trayer = corvane_test::FindOnPath("trayer");
     if (trayer.empty() || !display_.Start(layout.screen)) return;
-    if (layout.windowManager && !windowManager_.Start(display_.Name())) return;
+    std::string failure;
+    if (layout.windowManager &&
+        !windowManager_.Start(desktop_test::WindowManagerKind::Openbox, display_.Name(), desktop_test::PanelEdge::None,
+                              failure)) {
+      ADD_FAILURE() << failure;
+      return;
+    }
     host_ = platform::ChildProcess::Start(
         "/bin/sh", {"-c", "DISPLAY=" + display_.Name() + " exec \"" + trayer + "\" --edge " + layout.edge + " --align " +
                               layout.align +
@@ -95,7 +102,7 @@ class TrayHostEnvironment : public ::testing::Environment {
 
  private:
   corvane_test::VirtualDisplay display_;
-  desktop_test::WindowManager windowManager_;
+  desktop_test::DesktopSession windowManager_;
   std::optional<platform::ChildProcess> host_;
 };
 

@@ -69,11 +69,14 @@ bool SameMonthShown(const PixelImage& picture, platform::Point offset, const Pix
   return true;
 }
 
+// Bounds for a busy machine under the sanitizers, not figures the test measures.
+constexpr int kWindowBound = 120000;
+
 TEST(ViewerCommandLine, OnlyExactlyPreviousMonthShowsTheMonthBefore) {
   viewer_test::VirtualDisplay display;
   if (!display.Start()) GTEST_SKIP() << viewer_test::kNoXvfb;
-  const std::string faketime = corvane_test::FindOnPath("faketime");
-  if (faketime.empty()) GTEST_SKIP() << "faketime is not installed (package faketime)";
+  const std::string fakeTime = FAKETIME_LIBRARY;
+  if (!fs::exists(fakeTime)) GTEST_SKIP() << fakeTime << " is not installed (package faketime)";
   setenv("DISPLAY", display.Name().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   viewer_test::Sandbox sandbox;
@@ -103,11 +106,17 @@ TEST(ViewerCommandLine, OnlyExactlyPreviousMonthShowsTheMonthBefore) {
   const fs::path viewer = sandbox.InstallFolder() / "CorvaneViewer";
   fs::copy_file(CORVANE_VIEWER_PATH, viewer, fs::copy_options::overwrite_existing);
   viewer_test::WriteScript(sandbox.InstallFolder() / "CorvaneReckoner", "exit 0\n");
-  viewer_test::ScopedEnv realMonotonic("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+  // The clock starts at 10:00 and runs on; timers keep the real monotonic clock. The
+  // library is preloaded with FAKETIME alone: faketime's wrapper program keeps its
+  // settings in a semaphore and shared memory named by its own process id, which a
+  // wrapper of another test (or one killed earlier, its objects left behind) may hold
+  // already; the library alone uses neither.
+  platform::ChildProcess::StartOptions options;
+  options.environment = {"LD_PRELOAD=" + fakeTime, "FAKETIME=@2016-03-20 10:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
   // In a sanitizer build faketime's library is loaded before the sanitizer's runtime.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  viewer_test::ScopedEnv loadOrder(
-      "ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0");
+  options.environment.push_back("ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
+                                ":verify_asan_link_order=0");
 
   struct Case {
     const char* name;
@@ -124,15 +133,14 @@ TEST(ViewerCommandLine, OnlyExactlyPreviousMonthShowsTheMonthBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> arguments{"-f", "@2016-03-20 10:00:00", viewer.string()};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    std::optional<platform::ChildProcess> child = platform::ChildProcess::Start(faketime, arguments);
-    ASSERT_TRUE(child);
+    platform::ChildProcess::StartFailure failure;
+    std::optional<platform::ChildProcess> child = platform::ChildProcess::Start(viewer.string(), c.arguments, options, failure);
+    ASSERT_TRUE(child) << failure.reason;
     std::optional<platform::TopLevelWindow> window;
     ASSERT_TRUE(viewer_test::WaitFor([&] {
       window = platform::FindTopLevelWindow(Common::kProductName);
       return window.has_value() || child->HasEnded();
-    }, 20000) && window) << "no viewer window";
+    }, kWindowBound) && window) << "no viewer window";
     bool shown = false;
     bool other = false;
     viewer_test::WaitFor([&] {
@@ -140,10 +148,10 @@ TEST(ViewerCommandLine, OnlyExactlyPreviousMonthShowsTheMonthBefore) {
       shown = picture && SameMonthShown(*picture, clientOffset, expected[c.shownFlag]);
       other = picture && SameMonthShown(*picture, clientOffset, expected[1 - c.shownFlag]);
       return shown || other;
-    }, 20000);
+    }, kWindowBound);
     EXPECT_TRUE(shown) << (other ? "the other month is shown" : "the window never showed a month as drawn here");
     ASSERT_TRUE(platform::RequestWindowClose(*window));
-    ASSERT_TRUE(child->Wait(10000));
+    ASSERT_TRUE(child->Wait(kWindowBound));
     EXPECT_EQ(child->ExitCode(), 0u);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ui/windows/MessagePump.h"
 #include "platform/ui/windows/WindowRegistry.h"
+#include "platform/ui/windowsystem/OpenWindowSystem.h"
 
 namespace platform {
 
@@ -25,6 +26,12 @@ int MessageBox(UiWindow owner, const std::wstring& text, const std::wstring& cap
   // With one button, Escape and the window manager's close both answer OK.
   box.setEscapeButton(QMessageBox::Ok);
   if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  // An ordinary window to the window manager, as the program's other windows are, with
+  // the close box its title bar has.
+  box.winId();
+  ui_detail::TitleBar titleBar;
+  titleBar.closeBox = true;
+  ui_detail::OpenDesktopWindowSystem(ui_detail::WindowsOf::ThisProgram)->DescribeWindow(box, titleBar);
   box.exec();
   return IDOK;
 }

@@ -83,12 +83,14 @@ namespace {
 // shown widget whose flags change and show it again; on X11 that unmaps and maps the
 // window, which the window manager and other programs take for a window that closed and
 // a new one. A window that exists in the window system is told directly instead.
-void SetStaysOnTop(QWidget& frame, bool topMost) {
+void SetStaysOnTop(WindowRecord& record, bool topMost) {
+  QWidget& frame = *record.frame;
   Qt::WindowFlags flags = frame.windowFlags();
   flags.setFlag(Qt::WindowStaysOnTopHint, topMost);
   if (QWindow* native = frame.windowHandle()) {
     frame.overrideWindowFlags(flags);
     native->setFlags(flags);
+    ui_detail::DescribeToWindowManager(record);
     return;
   }
   // Nothing in the window system yet: the hint goes with the first show.
@@ -138,7 +140,7 @@ bool SetWindowPos(UiWindow window, ZOrder order, int x, int y, int width, int he
   if ((flags & SWP_NOZORDER) == 0 && record->kind == WindowKind::Dialog && order != ZOrder::Unchanged) {
     bool topMost = order == ZOrder::TopMost || (order == ZOrder::Top && record->topMost);
     if (topMost != record->topMost) {
-      SetStaysOnTop(*record->frame, topMost);
+      SetStaysOnTop(*record, topMost);
       record->topMost = topMost;
     }
     record->frame->raise();

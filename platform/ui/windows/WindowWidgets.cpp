@@ -68,16 +68,20 @@ bool FrameWidget::event(QEvent* event) {
     case QEvent::Resize: {
       bool result = QWidget::event(event);
       LayOut();
+      // Some window managers (icewm) give a window any size another program asks for,
+      // whatever its size hints: a window of a fixed size takes its own size back.
+      if (minimumSize() == maximumSize() && size() != minimumSize()) {
+        QTimer::singleShot(0, this, [this] {
+          if (minimumSize() == maximumSize() && size() != minimumSize()) resize(minimumSize());
+        });
+      }
       return result;
     }
     case QEvent::Show: {
       bool result = QWidget::event(event);
       if (WindowRecord* record = FindRecord(WindowOfWidget(this))) {
         // The native window exists now, and is mapped only after this event.
-        if (record->fixedSize) {
-          OpenDesktopWindowSystem(WindowsOf::ThisProgram)
-              ->OfferFixedSizeActions(record->frame.data(), (record->style & WS_MINIMIZEBOX) != 0);
-        }
+        DescribeToWindowManager(*record);
         // Once shown, the toolkit knows a frame of its own (some platforms only then).
         ApplyPlacement(*record);
       }
@@ -88,6 +92,14 @@ bool FrameWidget::event(QEvent* event) {
 }
 
 bool FrameWidget::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // The toolkit lets a window that lost the focus stay active a moment in case the focus
+  // comes straight back, and says nothing when it does: a window activated again within
+  // that moment (from a task list, say) hears of it here.
+  if (IsFocusIn(eventType, message) && isActiveWindow()) {
+    QTimer::singleShot(0, this, [this] {
+      if (UiWindow window = WindowOfWidget(this)) Dispatch(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    });
+  }
   if (IsFrameExtentsChange(eventType, message)) {
     // After the toolkit has taken the event in itself.
     QTimer::singleShot(0, this, [this] {
@@ -207,6 +219,19 @@ void SizeFrame(WindowRecord& record, int width, int height) {
   } else {
     record.frame->resize(width, height);
   }
+}
+
+void DescribeToWindowManager(WindowRecord& record) {
+  if (!record.frame || record.kind != WindowKind::Dialog || (record.style & WS_CAPTION) != WS_CAPTION ||
+      record.frame->internalWinId() == 0) {
+    return;
+  }
+  TitleBar titleBar;
+  titleBar.closeBox = (record.style & WS_SYSMENU) != 0;
+  titleBar.minimiseBox = (record.style & WS_MINIMIZEBOX) != 0;
+  titleBar.maximiseBox = (record.style & WS_MAXIMIZEBOX) != 0;
+  titleBar.sizingBorder = !record.fixedSize;
+  OpenDesktopWindowSystem(WindowsOf::ThisProgram)->DescribeWindow(*record.frame, titleBar);
 }
 
 void ApplyPlacement(WindowRecord& record) {

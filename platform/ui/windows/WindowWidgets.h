@@ -69,6 +69,11 @@ class StaticFrameWidget : public QWidget {
 // fixed size keeps it against the user and the window manager.
 void SizeFrame(WindowRecord& record, int width, int height);
 
+// Tells the window manager that a captioned top-level window is an ordinary one and
+// what its title bar offers, as its template has it; again whenever the toolkit has
+// written its own idea of them (the native window made, the window's flags changed).
+void DescribeToWindowManager(WindowRecord& record);
+
 // Places a top-level window by its placement rule, for its size with the window
 // manager's frame as the window system knows it now; nothing without a rule.
 void ApplyPlacement(WindowRecord& record);

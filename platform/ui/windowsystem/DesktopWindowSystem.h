@@ -31,6 +31,14 @@ struct FrameExtents {
   int bottom = 0;
 };
 
+// What a window's title bar has, as its template gives it.
+struct TitleBar {
+  bool closeBox = false;  // with the window menu
+  bool minimiseBox = false;
+  bool maximiseBox = false;
+  bool sizingBorder = false;
+};
+
 class DesktopWindowSystem {
  public:
   virtual ~DesktopWindowSystem() = default;
@@ -48,11 +56,14 @@ class DesktopWindowSystem {
   // window manager keeps it above that window; externalOwner keeps the owner's window
   // for as long as the dialog has it.
   virtual bool SetTransientOwner(QWidget& frame, std::unique_ptr<QWindow>& externalOwner, std::uint32_t owner) = 0;
-  // Has the window manager offer no resize, maximise or full screen for a dialog of a
-  // fixed size, nor minimise unless its template has a minimise box, as its title bar
-  // offers on the desktop it was made for. Called with the dialog's top-level widget
-  // when its native window exists and before it is first mapped.
-  virtual void OfferFixedSizeActions(QWidget* frame, bool minimise) = 0;
+  // Tells the window manager that a captioned top-level window of this program is an
+  // ordinary one (of the normal type, whether it has an owner or not) and what its title
+  // bar offers (_MOTIF_WM_HINTS): moving always; closing, minimising, maximising and
+  // resizing as the title bar has them, and nothing else. The toolkit writes its own
+  // idea of both when it makes the native window and whenever the window's flags change,
+  // so this is called after each of those, before the window is mapped and while shown.
+  virtual void DescribeWindow(QWidget& frame, const TitleBar& titleBar) = 0;
+
   // The frame the window manager has put around one of this program's top-level
   // windows; false while there is none (not framed yet, or no window manager).
   virtual bool GetFrameExtents(std::uint64_t nativeWindow, FrameExtents& extents) = 0;

@@ -12,7 +12,7 @@ class NullWindowSystem : public DesktopWindowSystem {
   bool BringToFront(std::uint32_t) override { return false; }
   bool RequestClose(std::uint32_t) override { return false; }
   bool SetTransientOwner(QWidget&, std::unique_ptr<QWindow>&, std::uint32_t) override { return false; }
-  void OfferFixedSizeActions(QWidget*, bool) override {}
+  void DescribeWindow(QWidget&, const TitleBar&) override {}
   bool GetFrameExtents(std::uint64_t, FrameExtents&) override { return false; }
   // No host to name: 1 stands for one while the toolkit reports a tray.
   std::uint64_t TrayHost() override { return QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0; }

@@ -20,6 +20,14 @@ namespace {
 constexpr char kFrameExtentsName[] = "_NET_FRAME_EXTENTS";
 constexpr std::uint32_t kLargestFrameSide = 4096;
 
+// The Motif window manager hints: which fields count, then the functions offered and
+// the decorations drawn, each a set of bits.
+constexpr char kMotifHintsName[] = "_MOTIF_WM_HINTS";
+constexpr std::uint32_t kMotifFunctionsGiven = 1, kMotifDecorationsGiven = 2;
+constexpr std::uint32_t kMotifResize = 2, kMotifMove = 4, kMotifMinimise = 8, kMotifMaximise = 16, kMotifClose = 32;
+constexpr std::uint32_t kMotifBorder = 2, kMotifResizeHandles = 4, kMotifTitle = 8, kMotifMenu = 16,
+                        kMotifMinimiseButton = 32, kMotifMaximiseButton = 64;
+
 std::vector<xcb_window_t> WindowList(const std::string& bytes) {
   std::vector<xcb_window_t> windows(bytes.size() / sizeof(xcb_window_t));
   if (!windows.empty()) std::memcpy(windows.data(), bytes.data(), windows.size() * sizeof(xcb_window_t));
@@ -125,28 +133,32 @@ class X11WindowSystem : public DesktopWindowSystem {
     return true;
   }
 
-  void OfferFixedSizeActions(QWidget* frame, bool minimise) override {
-    // A window manager decides itself what it offers (_NET_WM_ALLOWED_ACTIONS). openbox
-    // takes the fixed size (minimum = maximum in WM_NORMAL_HINTS) as no resize and no
-    // maximise, yet for a window of the normal or dialog type it still draws a
-    // maximise button (one that does nothing) and offers full screen; the Motif hints
-    // leave both alone. Only the window type takes them away: a toolbar is offered
-    // moving and closing only, a utility window keeps minimise.
-    QWindow* native = frame != nullptr ? frame->windowHandle() : nullptr;
-    if (native == nullptr || frame->internalWinId() == 0) return;
-    // The toolkit writes the type anew whenever the window's flags change, and takes
-    // this property in each time (its values: 0x8 toolbar, 0x20 utility).
-    native->setProperty("_q_xcb_wm_window_type", minimise ? 0x20 : 0x8);
-    std::vector<xcb_atom_t> types{x11_.Atom(minimise ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_TOOLBAR")};
-    if ((native->flags() & Qt::WindowType_Mask) == Qt::Dialog) types.push_back(x11_.Atom("_NET_WM_WINDOW_TYPE_DIALOG"));
-    types.push_back(x11_.Atom("_NET_WM_WINDOW_TYPE_NORMAL"));
-    const xcb_atom_t property = x11_.Atom("_NET_WM_WINDOW_TYPE");
-    for (xcb_atom_t atom : types) {
-      if (atom == XCB_ATOM_NONE) return;  // the toolkit makes them all at its start
+  void DescribeWindow(QWidget& frame, const TitleBar& titleBar) override {
+    const auto window = static_cast<xcb_window_t>(frame.internalWinId());
+    const xcb_atom_t motifHints = x11_.Atom(kMotifHintsName);
+    const xcb_atom_t typeProperty = x11_.Atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t normal = x11_.Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    // The toolkit makes these atoms at its start.
+    if (window == 0 || motifHints == XCB_ATOM_NONE || typeProperty == XCB_ATOM_NONE || normal == XCB_ATOM_NONE) return;
+    // Normal, also for a window with an owner: the window managers leave a dialog that
+    // has one out of their task lists, and stack a window above its owner all the same.
+    xcb_change_property(x11_.Get(), XCB_PROP_MODE_REPLACE, window, typeProperty, XCB_ATOM_ATOM, 32, 1, &normal);
+    std::uint32_t functions = kMotifMove;
+    std::uint32_t decorations = kMotifBorder | kMotifTitle;
+    const struct {
+      bool has;
+      std::uint32_t function, decoration;
+    } parts[] = {{titleBar.closeBox, kMotifClose, kMotifMenu},
+                 {titleBar.minimiseBox, kMotifMinimise, kMotifMinimiseButton},
+                 {titleBar.maximiseBox, kMotifMaximise, kMotifMaximiseButton},
+                 {titleBar.sizingBorder, kMotifResize, kMotifResizeHandles}};
+    for (const auto& part : parts) {
+      if (!part.has) continue;
+      functions |= part.function;
+      decorations |= part.decoration;
     }
-    if (property == XCB_ATOM_NONE) return;
-    xcb_change_property(x11_.Get(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(frame->internalWinId()),
-                        property, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(types.size()), types.data());
+    const std::uint32_t hints[5] = {kMotifFunctionsGiven | kMotifDecorationsGiven, functions, decorations, 0, 0};
+    xcb_change_property(x11_.Get(), XCB_PROP_MODE_REPLACE, window, motifHints, motifHints, 32, 5, hints);
   }
 
   bool GetFrameExtents(std::uint64_t nativeWindow, FrameExtents& extents) override {
@@ -310,6 +322,15 @@ bool IsFrameExtentsChange(const QByteArray& eventType, const void* message) {
   }
   return frameExtents != XCB_ATOM_NONE &&
          reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == frameExtents;
+}
+
+bool IsFocusIn(const QByteArray& eventType, const void* message) {
+  if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_FOCUS_IN) return false;
+  const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+  return focus->detail != XCB_NOTIFY_DETAIL_POINTER && focus->mode != XCB_NOTIFY_MODE_GRAB &&
+         focus->mode != XCB_NOTIFY_MODE_UNGRAB;
 }
 
 }  // namespace platform::ui_detail

@@ -21,4 +21,10 @@ std::unique_ptr<DesktopWindowSystem> MakeX11WindowSystem(X11Connection connectio
 // for every other event and on every other platform.
 bool IsFrameExtentsChange(const QByteArray& eventType, const void* message);
 
+// True for an event of the toolkit's X11 connection that says one of this program's
+// windows has been given the keyboard focus (by the window manager or another program,
+// not merely by the pointer passing); false for every other event and on every other
+// platform.
+bool IsFocusIn(const QByteArray& eventType, const void* message);
+
 }  // namespace platform::ui_detail
