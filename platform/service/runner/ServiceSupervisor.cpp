@@ -94,6 +94,10 @@ void ServiceSupervisor::Prepare() {
   sigemptyset(&handled);
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&handled, signalNumber);
   sigprocmask(SIG_BLOCK, &handled, nullptr);
+  // On record at once, so that the runner's other commands find this supervisor and not
+  // the last one's record; not before the signals are blocked, as a stop sent earlier
+  // would end it unrecorded.
+  m_record.Save();
   m_signals = signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
   if (m_signals < 0 || !m_socket.Open(m_files.notifySocket)) {
     Fail("resources", std::string("cannot make the notify socket: ") + std::strerror(errno));
