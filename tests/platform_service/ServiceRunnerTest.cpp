@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "tests/TestSandbox.h"
@@ -632,6 +633,59 @@ TEST_F(ServiceRunnerTest, AStatusDuringAStartHalfWayWaitsForItsSupervisor) {
   // Stopped, on record only, so that nothing sends this process a stop.
   record.SetState(platform::ServiceState::kStopped);
   record.Save();
+}
+
+TEST_F(ServiceRunnerTest, TheServiceGetsTheEnvironmentOfAUnitAndNothingOfItsStarter) {
+  // The starter's own, none of which may reach the service; on this PATH alone, env
+  // would not be found.
+  corvane_test::ScopedEnv library("LD_LIBRARY_PATH", "/nowhere");
+  corvane_test::ScopedEnv proxy("http_proxy", "http://proxy.invalid:3128");
+  corvane_test::ScopedEnv home("HOME", "/starter/home");
+  corvane_test::ScopedEnv path("PATH", "/starter/bin");
+  corvane_test::ScopedEnv language("LANG", "C.UTF-8");
+  const std::string unitPath = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  const std::string notify = "NOTIFY_SOCKET=" + root.str() + "/run/corvane-service-runner/svc.notify";
+  const bool asRoot = geteuid() == 0;
+  std::unique_ptr<corvane_test::TemporaryUser> user;
+  if (asRoot) user = std::make_unique<corvane_test::TemporaryUser>("corvenv");
+  const std::string userName = user ? user->Name() : std::string();
+  struct Case {
+    const char* name;
+    const char* localeConf;     // <root>/etc/locale.conf, none when null
+    const char* defaultLocale;  // <root>/etc/default/locale
+    std::vector<std::string> options;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"locale.conf before default/locale, a runtime folder, variables of the unit",
+       "# the machine's locale\nLANG=\"ja_JP.UTF-8\"\n",
+       "LANG=de_DE.UTF-8\n",
+       {"--runtime-directory", "corvtest", "--environment", "CORVANE_ROOT=" + root.str(), "--environment", "TZ=UTC"},
+       {unitPath, "LANG=ja_JP.UTF-8", notify, "RUNTIME_DIRECTORY=" + root.str() + "/run/corvtest",
+        "CORVANE_ROOT=" + root.str(), "TZ=UTC"}},
+      {"Debian's default/locale alone", nullptr, "LANG=de_DE.UTF-8\n", {}, {unitPath, "LANG=de_DE.UTF-8", notify}},
+      {"no locale", nullptr, nullptr, {}, {unitPath, notify}},
+      {"a user",
+       nullptr,
+       nullptr,
+       {"--user", userName, "--environment", "HOME=/var/lib/own"},
+       {unitPath, "USER=" + userName, "LOGNAME=" + userName, "SHELL=/usr/sbin/nologin", notify, "HOME=/var/lib/own"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "a user" && !asRoot) continue;
+    boost::filesystem::remove_all(root.path() / "etc");
+    boost::filesystem::remove(root.path() / "run/corvane-service-runner/svc.output");
+    boost::filesystem::create_directories(root.path() / "etc/default");
+    if (c.localeConf) corvane_test::WriteFile(root.path() / "etc/locale.conf", c.localeConf);
+    if (c.defaultLocale) corvane_test::WriteFile(root.path() / "etc/default/locale", c.defaultLocale);
+    // env prints what it got and ends before it is ready, which the start reports.
+    const ProgramResult started = Start(c.options, {"env"});
+    EXPECT_NE(started.output.find("ended before it was ready (exit status 0)"), std::string::npos) << started.output;
+    std::vector<std::string> got = corvane_test::ReadLines(root.path() / "run/corvane-service-runner/svc.output");
+    std::sort(got.begin(), got.end());
+    std::sort(c.expected.begin(), c.expected.end());
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST_F(ServiceRunnerTest, AStopOrStartWithoutTheRightFailsAtOnceWithTheError) {
