@@ -152,6 +152,41 @@ TEST_F(ServiceRunnerTest, AnExtendedStartTimeoutIsHonoured) {
   EXPECT_EQ(Run({"stop", "svc"}).exitStatus, 0);
 }
 
+TEST_F(ServiceRunnerTest, TheReadyAndStopTimeoutsEndTheirWaitAtTheirLimit) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // the limit is 2 s
+    bool stop;                         // else the start waits
+    const char* said;
+  } cases[] = {
+      {"not ready", {"--timeout", "2", "--stop-timeout", "1"}, false, "svc: failed: not ready within 2 s\n"},
+      {"not stopped", {"--timeout", "600", "--stop-timeout", "2"}, true, "svc: stopped, timeout\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // It never gets ready and ignores the stop.
+    const std::vector<std::string> command{kService, "never-ready"};
+    ProgramResult result;
+    std::thread starter;
+    auto begin = std::chrono::steady_clock::now();
+    if (c.stop) {
+      starter = std::thread([&] { Start(c.options, command); });
+      WaitForState([](State& now) { return now["state"] == "starting" && !now["pid"].empty(); });
+      begin = std::chrono::steady_clock::now();
+      result = Run({"stop", "svc"});
+    } else {
+      result = Start(c.options, command);
+    }
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    if (starter.joinable()) starter.join();
+    EXPECT_EQ(result.output, c.said);
+    EXPECT_GE(took, 2000) << "before its limit";
+    EXPECT_LT(took, 3000) << "a second or more past its limit";
+    EndForGood();
+  }
+}
+
 TEST_F(ServiceRunnerTest, NotificationsFromOtherProcessesDoNotCount) {
   const ProgramResult started = Start({}, {kService, "stray-ready"});
   ASSERT_EQ(started.exitStatus, 0) << started.output;
@@ -275,6 +310,7 @@ TEST_F(ServiceRunnerTest, AServiceThatFailsIsStartedAgainAfterTheRestartDelay) {
     ASSERT_EQ(noted.size(), 3u);
     EXPECT_EQ(noted[1].first, "end");
     EXPECT_GE(noted[2].second - noted[1].second, 500) << "started again before the restart delay";
+    EXPECT_LT(noted[2].second - noted[1].second, 1500) << "a second or more after the restart delay";
 
     const ProgramResult status = Run({"status", "svc"});
     EXPECT_EQ(status.exitStatus, ServiceRunner::kSuccess);

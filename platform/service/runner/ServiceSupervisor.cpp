@@ -24,9 +24,6 @@ namespace platform {
 namespace {
 
 constexpr long long kLongestPollMs = 60000;
-// systemd's defaults for StartLimitIntervalSec= and StartLimitBurst=.
-constexpr auto kStartLimitInterval = std::chrono::seconds(10);
-constexpr unsigned kStartLimitBurst = 5;
 // What one run of the service recorded; a restart begins without it.
 const char* const kRunKeys[] = {"result", "exit_status", "signal", "status", "errno"};
 // The PATH systemd gives a unit, which is also where it looks for a program named
@@ -107,8 +104,7 @@ ServiceSupervisor::ServiceSupervisor(Files files, std::vector<std::string> comma
       m_command(std::move(command)),
       m_options(std::move(options)),
       m_report(report),
-      m_record(m_files.state),
-      m_startLimit(kStartLimitInterval, kStartLimitBurst) {}
+      m_record(m_files.state) {}
 
 void ServiceSupervisor::Run() {
   signal(SIGPIPE, SIG_IGN);
