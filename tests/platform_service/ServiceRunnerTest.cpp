@@ -146,6 +146,21 @@ TEST_F(ServiceRunnerTest, RecordsHowAServiceEnded) {
   EXPECT_EQ(Runner().ReadState("svc")["state"], "failed");
 }
 
+TEST_F(ServiceRunnerTest, AStartRightAfterOneThatFailedStartsAnew) {
+  // Back to back, as a script retries: the failed run is on record before its starter
+  // hears of the failure.
+  for (int round = 0; round < 20 && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(Start({}, {kService, "exit", "3"}).output,
+              "svc: failed: the service ended before it was ready (exit status 3)\n");
+  }
+  // And after a start that timed out, whose supervisor is still stopping the service.
+  EXPECT_EQ(Start({"--timeout", "1", "--stop-timeout", "1"}, {kService, "never-ready"}).output,
+            "svc: failed: not ready within 1 s\n");
+  const ProgramResult started = Start({}, {kService, "ready", "0"});
+  EXPECT_EQ(started.output.rfind("svc: started (pid ", 0), 0u) << started.output;
+}
+
 TEST_F(ServiceRunnerTest, AnExtendedStartTimeoutIsHonoured) {
   const ProgramResult started = Start({"--timeout", "1"}, {kService, "slow-start", "1500", "4000"});
   EXPECT_EQ(started.exitStatus, 0) << started.output;

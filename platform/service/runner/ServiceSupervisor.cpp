@@ -290,6 +290,8 @@ void ServiceSupervisor::RecordEnd(int waitStatus) {
   const bool wasStarting = m_state == ServiceState::kStarting;
   SetState(clean ? ServiceState::kStopped : ServiceState::kFailed);
   if (wasStarting) {
+    // On record first: a start that follows the starter's must not find this run starting.
+    m_record.Save();
     ReportToStarter("failed the service ended before it was ready (" + DescribeEnd(m_record.Recorded()) + ")\n");
   }
 }
@@ -336,8 +338,8 @@ void ServiceSupervisor::OnDeadline() {
   if (m_restartPending) {
     Restart();
   } else if (m_state == ServiceState::kStarting) {
-    ReportToStarter("failed not ready within " + std::to_string(m_options.startTimeoutSeconds) + " s\n");
     BeginStop("timeout");
+    ReportToStarter("failed not ready within " + std::to_string(m_options.startTimeoutSeconds) + " s\n");
   } else if (!m_killSent) {
     m_record.Set("result", "timeout");
     m_record.Save();
