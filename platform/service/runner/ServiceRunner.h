@@ -17,8 +17,9 @@
 //   <name>.notify    the notify socket while the service runs
 //   <name>.messages  every notify line the service sent, in order
 //   <name>.output    the service's standard output and error
-//   <name>.lock      locked by the supervisor for its whole life (and by its starter up
-//                    to the fork): one start at a time, and no second supervisor
+//   <name>.lock      root's only; the supervisor locks it for its whole life (its starter
+//                    up to the fork), a stop under way shares a second lock on it: one
+//                    supervisor at a time, and a start comes after the stops under way
 #include <map>
 #include <string>
 #include <vector>
