@@ -40,7 +40,7 @@ peak_kb() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
 hz=$(getconf CLK_TCK)
 
 before=$(kernel_bytes)
-ip netns exec "$a" "$runner" start corvan-service -- "$install/CorvaneCollector" >/dev/null
+ip netns exec "$a" "$runner" start --environment CORVANE_ROOT="$root" corvan-service -- "$install/CorvaneCollector" >/dev/null
 pid=$(sed -n "s/^pid=//p" "$root/run/corvane-service-runner/corvan-service.state")
 sleep 2
 

@@ -17,7 +17,7 @@ namespace platform {
 // keeps arriving.
 struct HttpLimits {
   long connectSeconds = 60;   // to connect to a server or proxy, its name lookup included
-  long stallSeconds = 60;     // without a byte arriving
+  long stallSeconds = 60;     // below a byte a second (the client's speed over its last few seconds)
   long transferSeconds = 120;
   int maxRedirects = 10;
   std::size_t maxHeaderBytes = 64 * 1024;  // every response's headers together

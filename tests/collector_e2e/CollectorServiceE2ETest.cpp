@@ -277,7 +277,8 @@ class CollectorServiceE2E : public ::testing::Test {
     const auto result = RunProgram({"/usr/bin/env", "ip", "netns", "exec", collectorSide->Name(), CORVANE_RUNNER_PATH,
                                     "start", "--timeout", "30", "--stop-timeout", "20", "--user", serviceUser->Name(),
                                     "--ambient-capabilities", "CAP_NET_RAW", "--runtime-directory", "corvane",
-                                    "--limit-nice", "-10", "corvan-service", "--", program});
+                                    "--limit-nice", "-10", "--environment", "CORVANE_ROOT=" + sandbox.Root().string(),
+                                    "corvan-service", "--", program});
     ASSERT_EQ(result.exitStatus, 0) << result.output;
     started = true;
   }

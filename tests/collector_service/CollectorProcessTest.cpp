@@ -42,7 +42,9 @@ class CollectorProcessTest : public ::testing::Test {
     return RunProgram(arguments);
   }
   ProgramResult Start() {
-    ProgramResult result = Runner({"start", "--timeout", "30", "corvan-service", "--", program});
+    // The sandbox's root is the one thing of this process's environment the service needs.
+    ProgramResult result = Runner({"start", "--timeout", "30", "--environment",
+                                   "CORVANE_ROOT=" + sandbox.Root().string(), "corvan-service", "--", program});
     started = result.exitStatus == 0;
     return result;
   }

@@ -3,7 +3,15 @@
 // logs the layer's error number of the step that failed, and on the layer's own calls.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "platform/core/TextCodec.h"
 #include "platform/net/HttpError.h"
@@ -26,11 +34,14 @@ std::string FirstLine(const std::string& head) { return head.substr(0, head.find
 
 class HttpFetch : public corvane_test::LoopbackHttpTest {};
 
+// The fetch's cap on a body.
+constexpr std::size_t kMiB = 1024 * 1024;
+
 }  // namespace
 
 TEST_F(HttpFetch, FetchesTheBodyWhateverTheStatus) {
   const std::string version = "<?xml version=\"1.0\"?>\n<version_info><version>1.0.4</version></version_info>\n";
-  const std::string megabyte(CGetHttpFile::kMaxBodySize, 'a');
+  const std::string megabyte(kMiB, 'a');
   struct Case {
     const char* name;
     std::wstring url;
@@ -191,37 +202,115 @@ std::string Redirect(int status, const std::string& location, const std::string&
          "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// A response whose head, from the status line to the blank line after the headers, is
+// exactly size bytes: what the budget of header bytes counts.
+std::string WithHeadOf(std::size_t size, const std::string& statusLine, const std::string& headers,
+                       const std::string& body) {
+  std::string head = statusLine + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+                     "\r\nConnection: close\r\nX-Padding: ";
+  head += std::string(size - head.size() - 4, 'p') + "\r\n\r\n";
+  return head + body;
+}
+
+// A listener on 127.0.0.1:80 that never accepts, its queue full: the kernel drops every
+// further connection attempt, and nothing answers it.
+class FullListener {
+ public:
+  FullListener() : m_listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(80);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int on = 1;
+    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    m_listening =
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_listener, 0) == 0;
+    // Connections until one gets no answer to its handshake: the queue is full.
+    for (int i = 0; m_listening && i < 8; ++i) {
+      const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      m_fillers.push_back(filler);
+      connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      pollfd done{filler, POLLOUT, 0};
+      if (poll(&done, 1, 300) == 0) break;
+    }
+  }
+  ~FullListener() {
+    for (int filler : m_fillers) close(filler);
+    close(m_listener);
+  }
+  FullListener(const FullListener&) = delete;
+  FullListener& operator=(const FullListener&) = delete;
+  bool Listening() const { return m_listening; }
+
+ private:
+  int m_listener;
+  bool m_listening = false;
+  std::vector<int> m_fillers;
+};
+
 }  // namespace
 
-TEST_F(HttpFetch, ATricklingServerFailsOnceTheWholeTransferRunsOutOfTime) {
-  platform::HttpLimits limits;
-  limits.transferSeconds = 2;
-  ScopedHttpLimits shorter(limits);
+TEST_F(HttpFetch, EachTimeBoundEndsTheExchangeAtItsLimit) {
+  // The product's bounds; each case shortens one to 2 s and gives the others 30 s.
+  const platform::HttpLimits product = platform::GetHttpLimits();
+  EXPECT_EQ(product.connectSeconds, 60);
+  EXPECT_EQ(product.stallSeconds, 60);
+  EXPECT_EQ(product.transferSeconds, 120);
   const std::string response = Response("HTTP/1.1 200 OK", "<version_info><version>1.0.4</version></version_info>");
+  const std::size_t headBytes = response.find("<version_info>");
+  const std::wstring sendTimeout = L"HttpSendRequest ERROR " + Code(platform::kHttpErrorTimeout);
+  const std::wstring readTimeout = L"InternetReadFile ERROR " + Code(platform::kHttpErrorTimeout);
   struct Case {
     const char* name;
-    std::size_t fastBytes;  // sent at once, the rest 2 bytes every 200 ms (fast enough for the stall time-out)
+    long connectSeconds;
+    long stallSeconds;
+    long transferSeconds;
+    bool accepted;          // else the connection attempt is never answered
+    std::size_t fastBytes;  // sent at once, the rest 2 bytes a piece with a pause after each
+    int pauseMs;
     std::wstring message;
+    int lateMs;  // how long after the bound the exchange may end
   } cases[] = {
-      {"headers trickle", 0, L"HttpSendRequest ERROR " + Code(platform::kHttpErrorTimeout)},
-      {"body trickles", response.find("<version_info>"), L"InternetReadFile ERROR " + Code(platform::kHttpErrorTimeout)},
+      // 2 bytes every 200 ms keep the stall bound away; the whole takes over 10 s.
+      {"the whole exchange, headers trickle", 30, 30, 2, true, 0, 200, sendTimeout, 1000},
+      {"the whole exchange, the body trickles", 30, 30, 2, true, headBytes, 200, readTimeout, 1000},
+      {"no byte after the first two", 30, 2, 30, true, 0, 60000, sendTimeout, 1000},
+      // The stall check takes the speed over its last few seconds, which the headers
+      // keep above a byte a second for a while.
+      {"no byte after the headers and two", 30, 2, 30, true, headBytes, 60000, readTimeout, 3000},
+      {"no answer to the connection attempt", 2, 30, 30, false, 0, 0, sendTimeout, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server = std::make_unique<LoopbackHttpServer>([&](const std::string&) { return response; });
-    server->Trickle(2, 200, c.fastBytes);
-    std::string error;
-    ASSERT_TRUE(server->Start(80, error)) << error;
+    platform::HttpLimits limits;
+    limits.connectSeconds = c.connectSeconds;
+    limits.stallSeconds = c.stallSeconds;
+    limits.transferSeconds = c.transferSeconds;
+    ScopedHttpLimits shorter(limits);
+    std::unique_ptr<FullListener> silent;
+    if (c.accepted) {
+      server = std::make_unique<LoopbackHttpServer>([&](const std::string&) { return response; });
+      server->Trickle(2, c.pauseMs, c.fastBytes);
+      std::string error;
+      ASSERT_TRUE(server->Start(80, error)) << error;
+    } else {
+      silent = std::make_unique<FullListener>();
+      ASSERT_TRUE(silent->Listening());
+    }
     DebugOutputCapture capture;
     CGetHttpFile http;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(http.GetFile(L"http://127.0.0.1/version.xml"), 0);
-    // The whole response would take over 10 s at this pace.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // The client counts whole milliseconds, and may end a fraction of one early.
+    EXPECT_GE(took, 1999) << "before its bound";
+    EXPECT_LT(took, 2000 + c.lateMs) << "too late";
     EXPECT_EQ(http.GetBodyText(), L"");
     ASSERT_EQ(capture.Entries().size(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, c.message);
-    server->Stop();
+    if (server) server->Stop();
+    server.reset();
   }
 }
 
@@ -247,8 +336,15 @@ TEST_F(HttpFetch, RedirectsAreFollowedAFewHopsToHttpAndHttpsOnly) {
     // A redirect's own body is never read, so it counts against nothing.
     if (path == "/big-body") return Redirect(302, "/version.xml", "", std::string(3 * 1024 * 1024, 'b'));
     if (path == "/to-huge") return Redirect(302, "/huge");
-    if (path == "/huge") return Response("HTTP/1.1 200 OK", std::string(CGetHttpFile::kMaxBodySize + 1, 'h'));
+    if (path == "/huge") return Response("HTTP/1.1 200 OK", std::string(kMiB + 1, 'h'));
     if (path == "/no-location") return Redirect(302, "", "", "moved");
+    // /head/<n>: a head of n bytes; /via/<m>/<n>: a redirect's head of m bytes, to /head/<n>.
+    if (path.rfind("/head/", 0) == 0) return WithHeadOf(std::stoul(path.substr(6)), "HTTP/1.1 200 OK", "", version);
+    if (path.rfind("/via/", 0) == 0) {
+      const std::size_t slash = path.find('/', 5);
+      return WithHeadOf(std::stoul(path.substr(5, slash - 5)), "HTTP/1.1 302 Found",
+                        "Location: /head" + path.substr(slash) + "\r\n", "");
+    }
     if (path.rfind("/fat/", 0) == 0) {
       const int left = std::stoi(path.substr(5));
       return Redirect(302, left == 0 ? "/version.xml" : "/fat/" + std::to_string(left - 1), bigHeader);
@@ -282,6 +378,11 @@ TEST_F(HttpFetch, RedirectsAreFollowedAFewHopsToHttpAndHttpsOnly) {
       {"/no-location", 1, L"moved", L"", 1},
       {"/fat/1", 1, versionBody, L"", 3},
       {"/fat/2", 0, L"", L"HttpSendRequest ERROR " + Code(platform::kHttpErrorHeadersTooLarge), 3},
+      // 64 KiB of headers in all, and one byte more.
+      {"/head/65536", 1, versionBody, L"", 1},
+      {"/head/65537", 0, L"", L"HttpSendRequest ERROR " + Code(platform::kHttpErrorHeadersTooLarge), 1},
+      {"/via/40000/25536", 1, versionBody, L"", 2},
+      {"/via/40000/25537", 0, L"", L"HttpSendRequest ERROR " + Code(platform::kHttpErrorHeadersTooLarge), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -28,7 +28,8 @@ TEST(RunnerCommandLine, StartTakesItsOptionsBeforeTheNameAndTheCommandAfterTheDa
   const std::optional<RunnerCommand> full = ParseRunnerCommandLine(
       {"start", "--timeout", "86400", "--stop-timeout", "1", "--notify-access", "all", "--user", "corvane",
        "--ambient-capabilities", "CAP_NET_RAW,CAP_NET_ADMIN", "--runtime-directory", "corvane", "--limit-nice", "-20",
-       "corvan-service", "--", "/opt/CorvaneCollector"});
+       "--environment", "CORVANE_ROOT=/srv/a=b", "--environment", "_EMPTY=", "corvan-service", "--",
+       "/opt/CorvaneCollector"});
   ASSERT_TRUE(full);
   EXPECT_EQ(full->name, "corvan-service");
   EXPECT_EQ(full->command, Words{"/opt/CorvaneCollector"});
@@ -40,6 +41,8 @@ TEST(RunnerCommandLine, StartTakesItsOptionsBeforeTheNameAndTheCommandAfterTheDa
   EXPECT_EQ(full->options.runtimeDirectory, "corvane");
   EXPECT_TRUE(full->options.limitNice);
   EXPECT_EQ(full->options.niceLimit, -20);
+  EXPECT_EQ(full->options.environment, (Words{"CORVANE_ROOT=/srv/a=b", "_EMPTY="}));
+  EXPECT_TRUE(plain->options.environment.empty());
 
   const struct {
     const char* text;
@@ -89,6 +92,10 @@ TEST(RunnerCommandLine, RefusesWhatItDoesNotKnow) {
       {"start", "--limit-nice", "-21", "svc", "--", "prog"},
       {"start", "--limit-nice", "20", "svc", "--", "prog"},
       {"start", "--verbose", "yes", "svc", "--", "prog"},
+      {"start", "--environment", "NAME", "svc", "--", "prog"},
+      {"start", "--environment", "=value", "svc", "--", "prog"},
+      {"start", "--environment", "1NAME=value", "svc", "--", "prog"},
+      {"start", "--environment", "A-B=value", "svc", "--", "prog"},
   };
   for (const Words& words : refused) {
     std::string line;

@@ -1,15 +1,21 @@
 #include "platform/service/runner/ServiceRunner.h"
 #include "platform/service/runner/StateFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "tests/TestSandbox.h"
@@ -140,10 +146,60 @@ TEST_F(ServiceRunnerTest, RecordsHowAServiceEnded) {
   EXPECT_EQ(Runner().ReadState("svc")["state"], "failed");
 }
 
+TEST_F(ServiceRunnerTest, AStartRightAfterOneThatFailedStartsAnew) {
+  // Back to back, as a script retries: the failed run is on record before its starter
+  // hears of the failure.
+  for (int round = 0; round < 20 && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(Start({}, {kService, "exit", "3"}).output,
+              "svc: failed: the service ended before it was ready (exit status 3)\n");
+  }
+  // And after a start that timed out, whose supervisor is still stopping the service.
+  EXPECT_EQ(Start({"--timeout", "1", "--stop-timeout", "1"}, {kService, "never-ready"}).output,
+            "svc: failed: not ready within 1 s\n");
+  const ProgramResult started = Start({}, {kService, "ready", "0"});
+  EXPECT_EQ(started.output.rfind("svc: started (pid ", 0), 0u) << started.output;
+}
+
 TEST_F(ServiceRunnerTest, AnExtendedStartTimeoutIsHonoured) {
   const ProgramResult started = Start({"--timeout", "1"}, {kService, "slow-start", "1500", "4000"});
   EXPECT_EQ(started.exitStatus, 0) << started.output;
   EXPECT_EQ(Run({"stop", "svc"}).exitStatus, 0);
+}
+
+TEST_F(ServiceRunnerTest, TheReadyAndStopTimeoutsEndTheirWaitAtTheirLimit) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // the limit is 2 s
+    bool stop;                         // else the start waits
+    const char* said;
+  } cases[] = {
+      {"not ready", {"--timeout", "2", "--stop-timeout", "1"}, false, "svc: failed: not ready within 2 s\n"},
+      {"not stopped", {"--timeout", "600", "--stop-timeout", "2"}, true, "svc: stopped, timeout\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // It never gets ready and ignores the stop.
+    const std::vector<std::string> command{kService, "never-ready"};
+    ProgramResult result;
+    std::thread starter;
+    auto begin = std::chrono::steady_clock::now();
+    if (c.stop) {
+      starter = std::thread([&] { Start(c.options, command); });
+      WaitForState([](State& now) { return now["state"] == "starting" && !now["pid"].empty(); });
+      begin = std::chrono::steady_clock::now();
+      result = Run({"stop", "svc"});
+    } else {
+      result = Start(c.options, command);
+    }
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    if (starter.joinable()) starter.join();
+    EXPECT_EQ(result.output, c.said);
+    EXPECT_GE(took, 2000) << "before its limit";
+    EXPECT_LT(took, 3000) << "a second or more past its limit";
+    EndForGood();
+  }
 }
 
 TEST_F(ServiceRunnerTest, NotificationsFromOtherProcessesDoNotCount) {
@@ -269,6 +325,7 @@ TEST_F(ServiceRunnerTest, AServiceThatFailsIsStartedAgainAfterTheRestartDelay) {
     ASSERT_EQ(noted.size(), 3u);
     EXPECT_EQ(noted[1].first, "end");
     EXPECT_GE(noted[2].second - noted[1].second, 500) << "started again before the restart delay";
+    EXPECT_LT(noted[2].second - noted[1].second, 1500) << "a second or more after the restart delay";
 
     const ProgramResult status = Run({"status", "svc"});
     EXPECT_EQ(status.exitStatus, ServiceRunner::kSuccess);
@@ -348,6 +405,338 @@ TEST_F(ServiceRunnerTest, AStopWhileARestartIsDueCallsItOff) {
   state = Runner().ReadState("svc");
   EXPECT_EQ(state["state"], "failed");
   EXPECT_EQ(RunsNoted(runs).size(), 2u) << "started once, ended once";
+}
+
+// The processes whose command line is program followed by words that include marker.
+std::vector<pid_t> ProcessesOf(const std::string& program, const std::string& marker) {
+  std::vector<pid_t> found;
+  for (const auto& entry : boost::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "cmdline");
+    std::vector<std::string> words;
+    for (std::string word; std::getline(file, word, '\0');) words.push_back(word);
+    if (!words.empty() && words[0] == program && std::find(words.begin(), words.end(), marker) != words.end()) {
+      found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+// Runs the command lines at the same moment; the results in the order given.
+std::vector<ProgramResult> RunTogether(const std::vector<std::vector<std::string>>& commands) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return {};
+  const corvane_test::StartGate gate{ends[0], ends[1]};
+  std::vector<corvane_test::StartedProgram> started;
+  for (const auto& command : commands) started.push_back(corvane_test::StartProgram(command, gate));
+  close(gate.read);
+  close(gate.write);  // all go
+  std::vector<ProgramResult> results;
+  for (const auto& program : started) results.push_back(corvane_test::FinishProgram(program));
+  return results;
+}
+
+// Waits for the services and supervisors marked to end; ends any left after a failure.
+bool NothingLeft(const std::string& marker) {
+  const std::string service = kService;
+  const std::string runner = kRunner;
+  for (int i = 0; i < 500 && !(ProcessesOf(service, marker).empty() && ProcessesOf(runner, marker).empty()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  bool none = true;
+  for (const std::string& program : {service, runner}) {
+    for (pid_t stray : ProcessesOf(program, marker)) {
+      kill(stray, SIGKILL);
+      none = false;
+    }
+  }
+  return none;
+}
+
+TEST_F(ServiceRunnerTest, StartsAtTheSameMomentLeaveOneSupervisorAndOneService) {
+  // The test's own folder marks its processes among those of other tests.
+  const std::string marker = root.str();
+  const std::vector<std::string> start{kRunner, "start",  "--timeout", "30", "svc",
+                                       "--",    kService, "ready",     "0",  marker};
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto results = RunTogether({start, start, start, start});
+    ASSERT_EQ(results.size(), 4u);
+    std::string started;
+    int startedCount = 0;
+    for (const ProgramResult& result : results) {
+      EXPECT_EQ(result.exitStatus, 0) << result.output;
+      if (result.output.rfind("svc: started (pid ", 0) == 0) {
+        ++startedCount;
+        started = result.output.substr(18, result.output.find(')') - 18);
+      } else {
+        EXPECT_EQ(result.output.rfind("svc: already running", 0), 0u) << result.output;
+      }
+    }
+    EXPECT_EQ(startedCount, 1);
+    const auto services = ProcessesOf(kService, marker);
+    EXPECT_EQ(services, std::vector<pid_t>{std::atoi(started.c_str())});
+    EXPECT_EQ(ProcessesOf(kRunner, marker).size(), 1u) << "one supervisor";
+
+    const ProgramResult status = Run({"status", "svc"});
+    EXPECT_EQ(status.exitStatus, ServiceRunner::kSuccess) << status.output;
+    EXPECT_EQ(status.output.rfind("svc: running (pid " + started + ")\n", 0), 0u) << status.output;
+    const ProgramResult stopped = Run({"stop", "svc"});
+    EXPECT_EQ(stopped.exitStatus, 0) << stopped.output;
+    EXPECT_EQ(stopped.output, "svc: stopped, exit status 0\n");
+    EXPECT_TRUE(NothingLeft(marker));
+    if (HasFailure()) break;
+  }
+}
+
+// A stop among the starts may come before or after them, and a start it overtakes may
+// fail; whatever the order, what is left is one service or none, and status and stop
+// tell which.
+TEST_F(ServiceRunnerTest, AStopAtTheSameMomentAsStartsSeesWhatRuns) {
+  const std::string marker = root.str();
+  const std::vector<std::string> start{kRunner, "start",  "--timeout", "30", "svc",
+                                       "--",    kService, "ready",     "0",  marker};
+  const std::vector<std::string> stop{kRunner, "stop", "svc"};
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto results = RunTogether({start, stop, start, start});
+    ASSERT_EQ(results.size(), 4u);
+    // A supervisor whose start failed may take a moment to end.
+    std::vector<pid_t> services = ProcessesOf(kService, marker);
+    for (int i = 0; i < 500 && ProcessesOf(kRunner, marker).size() != services.size(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      services = ProcessesOf(kService, marker);
+    }
+    ASSERT_LE(services.size(), 1u) << results[0].output << results[1].output << results[2].output << results[3].output;
+    EXPECT_EQ(ProcessesOf(kRunner, marker).size(), services.size()) << "one supervisor for each service";
+    const ProgramResult status = Run({"status", "svc"});
+    const ProgramResult stopped = Run({"stop", "svc"});
+    if (services.empty()) {
+      EXPECT_EQ(status.exitStatus, ServiceRunner::kNotRunning) << status.output;
+      EXPECT_EQ(stopped.output.rfind("svc: not running (", 0), 0u) << stopped.output;
+    } else {
+      EXPECT_EQ(status.exitStatus, ServiceRunner::kSuccess) << status.output;
+      EXPECT_EQ(status.output.rfind("svc: running (pid " + std::to_string(services[0]) + ")\n", 0), 0u)
+          << status.output;
+      EXPECT_EQ(stopped.output, "svc: stopped, exit status 0\n");
+    }
+    EXPECT_TRUE(NothingLeft(marker));
+    if (HasFailure()) break;
+  }
+}
+
+// A lock on one byte of a service's lock file, as another command of the runner holds
+// it: byte 0 a start half way (or a supervisor), byte 1 a stop under way.
+class HeldLock {
+ public:
+  HeldLock(const boost::filesystem::path& file, off_t byte, short type)
+      : m_descriptor(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    m_held = m_descriptor >= 0 && fcntl(m_descriptor, F_OFD_SETLK, &lock) == 0;
+  }
+  ~HeldLock() { Release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool Held() const { return m_held; }
+  void Release() {
+    if (m_descriptor >= 0) close(m_descriptor);
+    m_descriptor = -1;
+  }
+
+  // Whether another process holds a lock on the byte.
+  static bool HeldElsewhere(const boost::filesystem::path& file, off_t byte) {
+    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    const bool held = descriptor >= 0 && fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    if (descriptor >= 0) close(descriptor);
+    return held;
+  }
+
+ private:
+  int m_descriptor;
+  bool m_held = false;
+};
+
+// Waits until the runner process that a word of its command line marks sleeps between
+// two looks at the lock and the record, as a command does that waits for another; false
+// when it ended without (it did not wait).
+bool WaitsForAnother(const std::string& marker) {
+  for (int i = 0; i < 1000; ++i) {
+    const auto found = ProcessesOf(kRunner, marker);
+    if (!found.empty()) {
+      std::ifstream file("/proc/" + std::to_string(found[0]) + "/syscall");
+      std::string call;
+      file >> call;
+      if (call == std::to_string(SYS_clock_nanosleep) || call == std::to_string(SYS_nanosleep)) return true;
+    } else if (i > 100) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(ServiceRunnerTest, StatusIsZeroOnlyWhileItRunsAndAStartDuringAStopComesAfterIt) {
+  const std::string marker = root.str();
+  const boost::filesystem::path lockFile = root.path() / "run/corvane-service-runner/svc.lock";
+  // Rounds, as the start that waits for the stop's end and the stop that reads how the
+  // run ended meet in many orders.
+  for (int round = 0; round < 10 && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // It never gets ready and ignores the stop; the start returns only when it has ended.
+    ProgramResult first;
+    std::thread starter([&] {
+      first = Start({"--timeout", "600", "--stop-timeout", "20"}, {kService, "never-ready", marker});
+    });
+    State state = WaitForState([](State& now) { return now["state"] == "starting" && !now["pid"].empty(); });
+    const std::string pid = state["pid"];
+    ProgramResult status = Run({"status", "svc"});
+    EXPECT_EQ(status.exitStatus, ServiceRunner::kNotRunning) << status.output;
+    EXPECT_EQ(status.output.rfind("svc: starting (pid " + pid + ")\n", 0), 0u) << status.output;
+    const ProgramResult again = Start({}, {kService, "ready", "0", marker});
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_EQ(again.output, "svc: already running (starting, pid " + pid + ")\n");
+    EXPECT_EQ(ProcessesOf(kRunner, marker).size(), 2u) << "its starter and one supervisor";
+
+    ProgramResult stopped;
+    std::thread stopper([&] { stopped = Run({"stop", "svc"}); });
+    state = WaitForState([](State& now) { return now["state"] == "stopping"; });
+    EXPECT_TRUE(HeldLock::HeldElsewhere(lockFile, 1)) << "a stop under way holds the stop byte";
+    status = Run({"status", "svc"});
+    EXPECT_EQ(status.exitStatus, ServiceRunner::kNotRunning) << status.output;
+    EXPECT_EQ(status.output.rfind("svc: stopping (pid " + pid + ")\n", 0), 0u) << status.output;
+    // A start now comes after the stop and its report.
+    ProgramResult later;
+    const std::string laterMarker = marker + "/later";
+    std::thread laterStarter([&] { later = Start({}, {kService, "ready", "0", laterMarker}); });
+    EXPECT_TRUE(WaitsForAnother(laterMarker));
+    kill(std::stoi(pid), SIGKILL);
+    stopper.join();
+    starter.join();
+    laterStarter.join();
+    EXPECT_EQ(stopped.exitStatus, ServiceRunner::kFailed);
+    EXPECT_EQ(stopped.output, "svc: stopped, killed by signal 9\n");
+    EXPECT_EQ(first.exitStatus, ServiceRunner::kFailed) << first.output;
+    EXPECT_EQ(later.exitStatus, 0);
+    EXPECT_EQ(later.output.rfind("svc: started (pid ", 0), 0u) << later.output;
+    status = Run({"status", "svc"});
+    EXPECT_EQ(status.exitStatus, ServiceRunner::kSuccess) << status.output;
+    EXPECT_EQ(status.output.rfind("svc: running (pid " + Runner().ReadState("svc")["pid"] + ")\n", 0), 0u);
+    EXPECT_NE(Runner().ReadState("svc")["pid"], pid);
+    EXPECT_EQ(Run({"stop", "svc"}).exitStatus, 0);
+    EXPECT_TRUE(NothingLeft(marker));
+    EXPECT_TRUE(NothingLeft(laterMarker));
+  }
+}
+
+TEST_F(ServiceRunnerTest, AStartLeavesARunningServiceToAStopUnderWayAndComesAfterIt) {
+  const std::string marker = root.str();
+  const ProgramResult started = Start({}, {kService, "ready", "0"});
+  ASSERT_EQ(started.exitStatus, 0) << started.output;
+  HeldLock stopUnderWay(root.path() / "run/corvane-service-runner/svc.lock", 1, F_RDLCK);
+  ASSERT_TRUE(stopUnderWay.Held());
+  ProgramResult later;
+  std::thread laterStarter([&] { later = Start({}, {kService, "ready", "0", marker}); });
+  EXPECT_TRUE(WaitsForAnother(marker)) << later.output;
+  // The stop reports the run it stopped, not one started in the meantime.
+  const ProgramResult stopped = Run({"stop", "svc"});
+  EXPECT_EQ(stopped.output, "svc: stopped, exit status 0\n");
+  EXPECT_TRUE(WaitsForAnother(marker)) << "as long as a stop is under way";
+  stopUnderWay.Release();
+  laterStarter.join();
+  EXPECT_EQ(later.exitStatus, 0);
+  EXPECT_EQ(later.output.rfind("svc: started (pid ", 0), 0u) << later.output;
+  EXPECT_EQ(Run({"stop", "svc"}).exitStatus, 0);
+  EXPECT_TRUE(NothingLeft(marker));
+}
+
+TEST_F(ServiceRunnerTest, AStatusDuringAStartHalfWayWaitsForItsSupervisor) {
+  // The last run's record, and a start that holds the lock but has not put its
+  // supervisor on record yet; status waits for that record rather than tell the last.
+  ASSERT_EQ(Start({}, {kService, "ready", "0"}).exitStatus, 0);
+  ASSERT_EQ(Run({"stop", "svc"}).exitStatus, 0);
+  const std::string name = "halfway-" + std::to_string(getpid());
+  const boost::filesystem::path folder = root.path() / "run/corvane-service-runner";
+  boost::filesystem::copy_file(folder / "svc.state", folder / (name + ".state"));
+  HeldLock startHalfWay(folder / (name + ".lock"), 0, F_WRLCK);
+  ASSERT_TRUE(startHalfWay.Held());
+  ProgramResult status;
+  std::thread asker([&] { status = Run({"status", name}); });
+  EXPECT_TRUE(WaitsForAnother(name)) << status.output;
+  // The new supervisor (this test process stands in for it) on record.
+  platform::StateFile record((folder / (name + ".state")).string());
+  record.SetState(platform::ServiceState::kRunning);
+  record.SetSupervisor();
+  record.Set("pid", "4242");
+  record.Save();
+  asker.join();
+  EXPECT_EQ(status.exitStatus, ServiceRunner::kSuccess);
+  EXPECT_EQ(status.output, name + ": running (pid 4242)\n");
+  // Stopped, on record only, so that nothing sends this process a stop.
+  record.SetState(platform::ServiceState::kStopped);
+  record.Save();
+}
+
+TEST_F(ServiceRunnerTest, TheServiceGetsTheEnvironmentOfAUnitAndNothingOfItsStarter) {
+  // The starter's own, none of which may reach the service; on this PATH alone, env
+  // would not be found.
+  corvane_test::ScopedEnv library("LD_LIBRARY_PATH", "/nowhere");
+  corvane_test::ScopedEnv proxy("http_proxy", "http://proxy.invalid:3128");
+  corvane_test::ScopedEnv home("HOME", "/starter/home");
+  corvane_test::ScopedEnv path("PATH", "/starter/bin");
+  corvane_test::ScopedEnv language("LANG", "C.UTF-8");
+  const std::string unitPath = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  const std::string notify = "NOTIFY_SOCKET=" + root.str() + "/run/corvane-service-runner/svc.notify";
+  const bool asRoot = geteuid() == 0;
+  std::unique_ptr<corvane_test::TemporaryUser> user;
+  if (asRoot) user = std::make_unique<corvane_test::TemporaryUser>("corvenv");
+  const std::string userName = user ? user->Name() : std::string();
+  struct Case {
+    const char* name;
+    const char* localeConf;     // <root>/etc/locale.conf, none when null
+    const char* defaultLocale;  // <root>/etc/default/locale
+    std::vector<std::string> options;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"locale.conf before default/locale, a runtime folder, variables of the unit",
+       "# the machine's locale\nLANG=\"ja_JP.UTF-8\"\n",
+       "LANG=de_DE.UTF-8\n",
+       {"--runtime-directory", "corvtest", "--environment", "CORVANE_ROOT=" + root.str(), "--environment", "TZ=UTC"},
+       {unitPath, "LANG=ja_JP.UTF-8", notify, "RUNTIME_DIRECTORY=" + root.str() + "/run/corvtest",
+        "CORVANE_ROOT=" + root.str(), "TZ=UTC"}},
+      {"Debian's default/locale alone", nullptr, "LANG=de_DE.UTF-8\n", {}, {unitPath, "LANG=de_DE.UTF-8", notify}},
+      {"no locale", nullptr, nullptr, {}, {unitPath, notify}},
+      {"a user",
+       nullptr,
+       nullptr,
+       {"--user", userName, "--environment", "HOME=/var/lib/own"},
+       {unitPath, "USER=" + userName, "LOGNAME=" + userName, "SHELL=/usr/sbin/nologin", notify, "HOME=/var/lib/own"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "a user" && !asRoot) continue;
+    boost::filesystem::remove_all(root.path() / "etc");
+    boost::filesystem::remove(root.path() / "run/corvane-service-runner/svc.output");
+    boost::filesystem::create_directories(root.path() / "etc/default");
+    if (c.localeConf) corvane_test::WriteFile(root.path() / "etc/locale.conf", c.localeConf);
+    if (c.defaultLocale) corvane_test::WriteFile(root.path() / "etc/default/locale", c.defaultLocale);
+    // env prints what it got and ends before it is ready, which the start reports.
+    const ProgramResult started = Start(c.options, {"env"});
+    EXPECT_NE(started.output.find("ended before it was ready (exit status 0)"), std::string::npos) << started.output;
+    std::vector<std::string> got = corvane_test::ReadLines(root.path() / "run/corvane-service-runner/svc.output");
+    std::sort(got.begin(), got.end());
+    std::sort(c.expected.begin(), c.expected.end());
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST_F(ServiceRunnerTest, AStopOrStartWithoutTheRightFailsAtOnceWithTheError) {

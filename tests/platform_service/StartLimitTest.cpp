@@ -30,7 +30,7 @@ TEST(StartLimit, AllowsFiveStartsInTenSecondsFromTheFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    StartLimit limit(std::chrono::seconds(10), 5);
+    StartLimit limit;
     const StartLimit::Clock::time_point first = StartLimit::Clock::now();
     for (const Start& start : c.starts) {
       EXPECT_EQ(limit.Allow(first + milliseconds(start.at)), start.allowed) << "at " << start.at << " ms";

@@ -54,6 +54,18 @@ bool ParseNice(const std::string& text, bool& set, int& nice) {
   return true;
 }
 
+// NAME=value with a name as a shell takes it.
+bool ParseAssignment(const std::string& text, std::vector<std::string>& environment) {
+  const std::size_t equals = text.find('=');
+  if (equals == 0 || equals == std::string::npos || (text[0] >= '0' && text[0] <= '9')) return false;
+  const bool plainName = std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(equals), [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+  });
+  if (!plainName) return false;
+  environment.push_back(text);
+  return true;
+}
+
 bool ParseOption(const std::string& option, const std::string& value, ServiceRunner::StartOptions& options) {
   if (option == "--timeout") return ParseSeconds(value, options.startTimeoutSeconds);
   if (option == "--stop-timeout") return ParseSeconds(value, options.stopTimeoutSeconds);
@@ -72,6 +84,7 @@ bool ParseOption(const std::string& option, const std::string& value, ServiceRun
     return true;
   }
   if (option == "--limit-nice") return ParseNice(value, options.limitNice, options.niceLimit);
+  if (option == "--environment") return ParseAssignment(value, options.environment);
   return false;
 }
 
@@ -83,6 +96,7 @@ const char kRunnerUsage[] =
     "                                    [--notify-access all] [--user NAME]\n"
     "                                    [--ambient-capabilities CAP_NAME[,CAP_NAME...]]\n"
     "                                    [--runtime-directory NAME] [--limit-nice -20..19]\n"
+    "                                    [--environment NAME=VALUE]...\n"
     "                                    <name> -- <command> [arguments...]\n"
     "       corvane-service-runner stop <name>\n"
     "       corvane-service-runner status <name>\n";

@@ -2,7 +2,8 @@
 // The runner's command line:
 //   corvane-service-runner start [--timeout S] [--stop-timeout S] [--restart-sec S] [--notify-access all]
 //                               [--user NAME [--ambient-capabilities CAP[,CAP...]]]
-//                               [--runtime-directory NAME] [--limit-nice N] <name> -- <command...>
+//                               [--runtime-directory NAME] [--limit-nice N] [--environment NAME=VALUE]...
+//                               <name> -- <command...>
 //   corvane-service-runner stop <name>
 //   corvane-service-runner status <name>
 // Names are checked by the commands themselves, which answer a bad one with a usage line

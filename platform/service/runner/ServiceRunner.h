@@ -17,6 +17,9 @@
 //   <name>.notify    the notify socket while the service runs
 //   <name>.messages  every notify line the service sent, in order
 //   <name>.output    the service's standard output and error
+//   <name>.lock      root's only; the supervisor locks it for its whole life (its starter
+//                    up to the fork), a stop under way shares a second lock on it: one
+//                    supervisor at a time, and a start comes after the stops under way
 #include <map>
 #include <string>
 #include <vector>
@@ -44,12 +47,16 @@ class ServiceRunner {
   static bool IsValidName(const std::string& name);
 
   // Returns once the service is ready (kSuccess), or has failed to get there (kFailed).
+  // While another start or a supervisor is at work it leaves the service alone and
+  // says so (kSuccess), as a start of an active unit does; one that is being stopped is
+  // started again once the stop has ended.
   int Start(const std::string& name, const std::vector<std::string>& command, const StartOptions& options);
   // Sends the stop and waits for the end; kSuccess when the service ended with status 0.
   // A stop that may not be sent fails at once with the system's error.
   int Stop(const std::string& name);
-  // Prints the state and the restarts; kSuccess while it runs, kNotRunning after and
-  // while it waits for a restart, kUnknownService when the name has never run.
+  // Prints the state and the restarts; kSuccess only while it runs (has been ready and
+  // is not being stopped), kNotRunning while it starts, stops or waits for a restart and
+  // after, kUnknownService when the name has never run.
   int Status(const std::string& name);
 
   // The recorded state of a service; empty when there is none.
@@ -57,6 +64,9 @@ class ServiceRunner {
 
  private:
   std::string PathOf(const std::string& name, const char* suffix) const;
+  // The recorded state once a start that holds the lock has put its supervisor on
+  // record (or has given up), so that stop and status see the service that runs.
+  std::map<std::string, std::string> SettledState(const std::string& name) const;
 
   std::string m_stateFolder;
 };

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// What the unit file's User=, AmbientCapabilities=, RuntimeDirectory=, LimitNICE= and
-// RestartSec= give a service under systemd.
+// What the unit file's User=, AmbientCapabilities=, RuntimeDirectory=, LimitNICE=,
+// RestartSec= and Environment= give a service under systemd.
 struct ServiceStartOptions {
   int startTimeoutSeconds = 90;
   int stopTimeoutSeconds = 90;
@@ -22,6 +22,9 @@ struct ServiceStartOptions {
   // The lowest nice value the service may take (RLIMIT_NICE); none when unset.
   bool limitNice = false;
   int niceLimit = 0;
+  // NAME=value entries the service gets besides what any unit gets; nothing of the
+  // starter's own environment reaches the service.
+  std::vector<std::string> environment;
 };
 
 }  // namespace platform

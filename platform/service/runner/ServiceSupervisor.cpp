@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 #include "platform/core/AtomicFile.h"
@@ -23,11 +24,50 @@ namespace platform {
 namespace {
 
 constexpr long long kLongestPollMs = 60000;
-// systemd's defaults for StartLimitIntervalSec= and StartLimitBurst=.
-constexpr auto kStartLimitInterval = std::chrono::seconds(10);
-constexpr unsigned kStartLimitBurst = 5;
 // What one run of the service recorded; a restart begins without it.
 const char* const kRunKeys[] = {"result", "exit_status", "signal", "status", "errno"};
+// The PATH systemd gives a unit, which is also where it looks for a program named
+// without a folder.
+constexpr char kUnitPath[] = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+
+// LANG of the machine's locale, as systemd reads it: locale.conf, else Debian's
+// default/locale; nothing when neither sets one.
+std::string SystemLanguage(const std::string& root) {
+  for (const char* file : {"/etc/locale.conf", "/etc/default/locale"}) {
+    std::ifstream locale(root + file);
+    if (!locale) continue;
+    std::string language;
+    for (std::string line; std::getline(locale, line);) {
+      if (line.rfind("LANG=", 0) != 0) continue;
+      language = line.substr(5);
+      const bool quoted =
+          language.size() >= 2 && (language[0] == '"' || language[0] == '\'') && language.back() == language[0];
+      if (quoted) language = language.substr(1, language.size() - 2);
+    }
+    return language.empty() ? std::string() : "LANG=" + language;
+  }
+  return std::string();
+}
+
+// What systemd hands a unit's process: nothing of whoever started it, only its PATH, the
+// machine's LANG, for User= the user's HOME, USER, LOGNAME and SHELL, the notify socket,
+// the runtime folder, and last the unit's Environment=.
+std::vector<std::string> UnitEnvironment(const ServiceStartOptions& options, const ServiceUser& user,
+                                         const std::string& root, const std::string& notifySocket) {
+  std::vector<std::string> environment{kUnitPath};
+  const std::string language = SystemLanguage(root);
+  if (!language.empty()) environment.push_back(language);
+  if (!options.user.empty()) {
+    environment.insert(environment.end(),
+                       {"HOME=" + user.home, "USER=" + user.name, "LOGNAME=" + user.name, "SHELL=" + user.shell});
+  }
+  environment.push_back("NOTIFY_SOCKET=" + notifySocket);
+  if (!options.runtimeDirectory.empty()) {
+    environment.push_back("RUNTIME_DIRECTORY=" + root + "/run/" + options.runtimeDirectory);
+  }
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  return environment;
+}
 
 // Priorities are a wish, not a need: where even root may not raise the hard limit (a
 // container without CAP_SYS_RESOURCE), the soft one goes as far as it allows.
@@ -64,8 +104,7 @@ ServiceSupervisor::ServiceSupervisor(Files files, std::vector<std::string> comma
       m_command(std::move(command)),
       m_options(std::move(options)),
       m_report(report),
-      m_record(m_files.state),
-      m_startLimit(kStartLimitInterval, kStartLimitBurst) {}
+      m_record(m_files.state) {}
 
 void ServiceSupervisor::Run() {
   signal(SIGPIPE, SIG_IGN);
@@ -94,6 +133,10 @@ void ServiceSupervisor::Prepare() {
   sigemptyset(&handled);
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&handled, signalNumber);
   sigprocmask(SIG_BLOCK, &handled, nullptr);
+  // On record at once, so that the runner's other commands find this supervisor and not
+  // the last one's record; not before the signals are blocked, as a stop sent earlier
+  // would end it unrecorded.
+  m_record.Save();
   m_signals = signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
   if (m_signals < 0 || !m_socket.Open(m_files.notifySocket)) {
     Fail("resources", std::string("cannot make the notify socket: ") + std::strerror(errno));
@@ -104,11 +147,19 @@ void ServiceSupervisor::Prepare() {
     if (!user) Fail("spawn-failed", "no user " + m_options.user);
     m_user = *user;
   }
+  const std::string root = WideToLocale(MachineRoot());
   if (!m_options.runtimeDirectory.empty()) {
-    const std::string folder = WideToLocale(MachineRoot()) + "/run/" + m_options.runtimeDirectory;
+    const std::string folder = root + "/run/" + m_options.runtimeDirectory;
     if (!MakeRuntimeDirectory(folder, m_user.uid, m_user.gid)) {
       Fail("resources", "cannot make " + folder + ": " + std::strerror(errno));
     }
+  }
+  // The supervisor takes the service's environment as its own, so that the service's
+  // program is looked for on the unit's PATH too; it reads nothing from it after this.
+  clearenv();
+  for (const std::string& entry : UnitEnvironment(m_options, m_user, root, m_files.notifySocket)) {
+    const std::size_t equals = entry.find('=');
+    setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
   }
 }
 
@@ -116,7 +167,6 @@ void ServiceSupervisor::StartService() {
   const int lastCapability = LastCapability();
   ChildProcess::StartOptions start;
   start.searchPath = true;
-  start.environment = {"NOTIFY_SOCKET=" + m_files.notifySocket};
   start.outputFile = m_files.output;
   start.setUp = [this, lastCapability](std::string& failure) {
     return SetUpService(m_options, m_user, lastCapability, failure);
@@ -240,6 +290,8 @@ void ServiceSupervisor::RecordEnd(int waitStatus) {
   const bool wasStarting = m_state == ServiceState::kStarting;
   SetState(clean ? ServiceState::kStopped : ServiceState::kFailed);
   if (wasStarting) {
+    // On record first: a start that follows the starter's must not find this run starting.
+    m_record.Save();
     ReportToStarter("failed the service ended before it was ready (" + DescribeEnd(m_record.Recorded()) + ")\n");
   }
 }
@@ -286,8 +338,8 @@ void ServiceSupervisor::OnDeadline() {
   if (m_restartPending) {
     Restart();
   } else if (m_state == ServiceState::kStarting) {
-    ReportToStarter("failed not ready within " + std::to_string(m_options.startTimeoutSeconds) + " s\n");
     BeginStop("timeout");
+    ReportToStarter("failed not ready within " + std::to_string(m_options.startTimeoutSeconds) + " s\n");
   } else if (!m_killSent) {
     m_record.Set("result", "timeout");
     m_record.Save();

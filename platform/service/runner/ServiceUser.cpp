@@ -17,7 +17,7 @@ namespace platform {
 std::optional<ServiceUser> FindServiceUser(const std::string& name) {
   const passwd* entry = getpwnam(name.c_str());
   if (entry == nullptr) return std::nullopt;
-  return ServiceUser{name, entry->pw_uid, entry->pw_gid};
+  return ServiceUser{name, entry->pw_uid, entry->pw_gid, entry->pw_dir, entry->pw_shell};
 }
 
 int CapabilityNumber(const std::string& name) {

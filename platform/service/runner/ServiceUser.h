@@ -13,6 +13,8 @@ struct ServiceUser {
   std::string name;
   uid_t uid = 0;
   gid_t gid = 0;
+  std::string home;
+  std::string shell;
 };
 
 // The user of that name; nothing when there is none.
