@@ -142,7 +142,8 @@ struct HttpRequest::Transfer {
     finished = false;
     result = CURLE_OK;
     // Redirects are followed here, one handle per address, so that no redirect's body
-    // is ever read and every hop is checked.
+    // is ever read and every hop is checked. The client's own following would read the
+    // body where the server keeps the connection open, and follow any 3xx with a Location.
     bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
               curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
               curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK &&

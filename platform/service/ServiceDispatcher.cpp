@@ -167,6 +167,149 @@ void DrainDescriptor(int descriptor, std::size_t recordSize) {
   }
 }
 
+// What one run of the dispatcher holds: the manager's socket, SIGTERM as a descriptor,
+// the descriptor that wakes the dispatcher, and the signal mask to put back.
+struct Channels {
+  int socket = -1;
+  int signals = -1;
+  int wake = -1;
+  sigset_t previousMask;
+};
+
+// Connects to the manager and blocks SIGTERM, to take it through a descriptor. False, with
+// errno set and nothing held or changed, when any of it fails.
+bool OpenChannels(Channels& channels) {
+  const int socket = ConnectToManager();
+  if (socket < 0) return false;
+
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, &channels.previousMask);
+  const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (signals < 0 || wake < 0) {
+    const int error = errno;
+    if (signals >= 0) close(signals);
+    if (wake >= 0) close(wake);
+    close(socket);
+    pthread_sigmask(SIG_SETMASK, &channels.previousMask, nullptr);
+    errno = error;
+    return false;
+  }
+  channels.socket = socket;
+  channels.signals = signals;
+  channels.wake = wake;
+  return true;
+}
+
+// Nothing of an earlier run is left over.
+void BeginRun(Dispatcher& dispatcher, const Channels& channels) {
+  std::lock_guard<std::mutex> guard(dispatcher.lock);
+  dispatcher.running = true;
+  dispatcher.socket = channels.socket;
+  dispatcher.wake = channels.wake;
+  dispatcher.registered = false;
+  dispatcher.handler = nullptr;
+  dispatcher.context = nullptr;
+  dispatcher.status = ServiceStatus();
+  dispatcher.stopRequested = false;
+  dispatcher.stoppingSent = false;
+  dispatcher.stoppedReported = false;
+  dispatcher.serviceMainReturned = false;
+  dispatcher.exitStatus = 0;
+}
+
+// The thread inherits the blocked SIGTERM, and so does every thread it starts.
+std::thread StartServiceMain(Dispatcher& dispatcher, const ServiceTableEntry& entry) {
+  std::wstring name = entry.serviceName;
+  const ServiceMainFunction serviceMain = entry.serviceMain;
+  return std::thread([&dispatcher, name, serviceMain]() mutable {
+    wchar_t* arguments[] = {name.data(), nullptr};
+    serviceMain(1, arguments);
+    std::lock_guard<std::mutex> guard(dispatcher.lock);
+    dispatcher.serviceMainReturned = true;
+    Wake(dispatcher);
+  });
+}
+
+// The main function gave up without a final report; the manager must not go on taking
+// the service for running.
+void ReportStoppedForTheService(Dispatcher& dispatcher, int socket) {
+  platform::OutputDebugString(L"The service's main function returned without reporting stopped");
+  std::lock_guard<std::mutex> guard(dispatcher.lock);
+  std::string text = dispatcher.stoppingSent ? "" : "STOPPING=1\n";
+  text += "STATUS=Stopped without a final report\nERRNO=" + std::to_string(EPROTO);
+  SendToManager(socket, text);
+  dispatcher.exitStatus = 1;
+  dispatcher.registered = false;
+}
+
+// Waits up to timeoutMs (-1: without end) for SIGTERM or a wake-up; SIGTERM is kept as a
+// stop for the service. False when waiting itself failed.
+bool WaitForStopOrWake(Dispatcher& dispatcher, const Channels& channels, int timeoutMs) {
+  pollfd waits[2] = {{channels.signals, POLLIN, 0}, {channels.wake, POLLIN, 0}};
+  if (poll(waits, 2, timeoutMs) < 0 && errno != EINTR) return false;
+  if (waits[0].revents & POLLIN) {
+    DrainDescriptor(channels.signals, sizeof(signalfd_siginfo));
+    std::lock_guard<std::mutex> guard(dispatcher.lock);
+    dispatcher.stopRequested = true;
+  }
+  if (waits[1].revents & POLLIN) DrainDescriptor(channels.wake, sizeof(std::uint64_t));
+  return true;
+}
+
+// Hands stops to the service until its main function has returned after reporting
+// stopped, or has not returned within the grace after that report. True when the main
+// function returned.
+bool DispatchUntilStopped(Dispatcher& dispatcher, const Channels& channels) {
+  std::chrono::steady_clock::time_point stoppedAt{};
+  bool serviceMainReturned = false;
+  for (;;) {
+    bool stopped = false;
+    {
+      std::lock_guard<std::mutex> guard(dispatcher.lock);
+      stopped = dispatcher.stoppedReported;
+      serviceMainReturned = dispatcher.serviceMainReturned;
+    }
+    if (stopped && serviceMainReturned) break;
+    if (!stopped && serviceMainReturned) {
+      ReportStoppedForTheService(dispatcher, channels.socket);
+      break;
+    }
+    int timeoutMs = -1;
+    if (stopped) {
+      const auto now = std::chrono::steady_clock::now();
+      if (stoppedAt == std::chrono::steady_clock::time_point{}) stoppedAt = now;
+      if (now - stoppedAt >= kStoppedGrace) break;
+      timeoutMs = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(kStoppedGrace - (now - stoppedAt)).count() + 1);
+    }
+    if (!WaitForStopOrWake(dispatcher, channels, timeoutMs)) break;
+    DeliverStopWhenPossible(dispatcher);
+  }
+  return serviceMainReturned;
+}
+
+// From here on no control reaches the handler, and no report reaches the manager.
+void EndRun(Dispatcher& dispatcher) {
+  std::lock_guard<std::mutex> call(dispatcher.handlerCall);
+  std::lock_guard<std::mutex> guard(dispatcher.lock);
+  dispatcher.running = false;
+  dispatcher.registered = false;
+  dispatcher.socket = -1;
+  dispatcher.wake = -1;
+}
+
+void CloseChannels(const Channels& channels) {
+  close(channels.socket);
+  close(channels.wake);
+  // A stop that came after the service had stopped must not end the caller now.
+  DrainDescriptor(channels.signals, sizeof(signalfd_siginfo));
+  close(channels.signals);
+  pthread_sigmask(SIG_SETMASK, &channels.previousMask, nullptr);
+}
+
 }  // namespace
 
 bool RunServiceDispatcher(const ServiceTableEntry* table) {
@@ -182,112 +325,18 @@ bool RunServiceDispatcher(const ServiceTableEntry* table) {
       return false;
     }
   }
-  const int socket = ConnectToManager();
-  if (socket < 0) return false;
-
-  sigset_t stopSignals, previousMask;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, &previousMask);
-  const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
-  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (signals < 0 || wake < 0) {
-    const int error = errno;
-    if (signals >= 0) close(signals);
-    if (wake >= 0) close(wake);
-    close(socket);
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    errno = error;
-    return false;
-  }
-
-  {
-    std::lock_guard<std::mutex> guard(dispatcher.lock);
-    dispatcher.running = true;
-    dispatcher.socket = socket;
-    dispatcher.wake = wake;
-    dispatcher.registered = false;
-    dispatcher.handler = nullptr;
-    dispatcher.context = nullptr;
-    dispatcher.status = ServiceStatus();
-    dispatcher.stopRequested = false;
-    dispatcher.stoppingSent = false;
-    dispatcher.stoppedReported = false;
-    dispatcher.serviceMainReturned = false;
-    dispatcher.exitStatus = 0;
-  }
-
-  // The thread inherits the blocked SIGTERM, and so does every thread it starts.
-  std::wstring name = table[0].serviceName;
-  const ServiceMainFunction serviceMain = table[0].serviceMain;
-  std::thread serviceThread([&dispatcher, name, serviceMain]() mutable {
-    wchar_t* arguments[] = {name.data(), nullptr};
-    serviceMain(1, arguments);
-    std::lock_guard<std::mutex> guard(dispatcher.lock);
-    dispatcher.serviceMainReturned = true;
-    Wake(dispatcher);
-  });
-
-  std::chrono::steady_clock::time_point stoppedAt{};
-  bool serviceMainReturned = false;
-  for (;;) {
-    bool stopped = false;
-    {
-      std::lock_guard<std::mutex> guard(dispatcher.lock);
-      stopped = dispatcher.stoppedReported;
-      serviceMainReturned = dispatcher.serviceMainReturned;
-    }
-    if (stopped && serviceMainReturned) break;
-    if (!stopped && serviceMainReturned) {
-      // The main function gave up without a final report; the manager must not go on
-      // taking the service for running.
-      platform::OutputDebugString(L"The service's main function returned without reporting stopped");
-      std::lock_guard<std::mutex> guard(dispatcher.lock);
-      std::string text = dispatcher.stoppingSent ? "" : "STOPPING=1\n";
-      text += "STATUS=Stopped without a final report\nERRNO=" + std::to_string(EPROTO);
-      SendToManager(socket, text);
-      dispatcher.exitStatus = 1;
-      dispatcher.registered = false;
-      break;
-    }
-    int timeoutMs = -1;
-    if (stopped) {
-      const auto now = std::chrono::steady_clock::now();
-      if (stoppedAt == std::chrono::steady_clock::time_point{}) stoppedAt = now;
-      if (now - stoppedAt >= kStoppedGrace) break;
-      timeoutMs = static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(kStoppedGrace - (now - stoppedAt)).count() + 1);
-    }
-    pollfd waits[2] = {{signals, POLLIN, 0}, {wake, POLLIN, 0}};
-    if (poll(waits, 2, timeoutMs) < 0 && errno != EINTR) break;
-    if (waits[0].revents & POLLIN) {
-      DrainDescriptor(signals, sizeof(signalfd_siginfo));
-      std::lock_guard<std::mutex> guard(dispatcher.lock);
-      dispatcher.stopRequested = true;
-    }
-    if (waits[1].revents & POLLIN) DrainDescriptor(wake, sizeof(std::uint64_t));
-    DeliverStopWhenPossible(dispatcher);
-  }
-
-  {
-    std::lock_guard<std::mutex> call(dispatcher.handlerCall);
-    std::lock_guard<std::mutex> guard(dispatcher.lock);
-    dispatcher.running = false;
-    dispatcher.registered = false;
-    dispatcher.socket = -1;
-    dispatcher.wake = -1;
-  }
+  Channels channels;
+  if (!OpenChannels(channels)) return false;
+  BeginRun(dispatcher, channels);
+  std::thread serviceThread = StartServiceMain(dispatcher, table[0]);
+  const bool serviceMainReturned = DispatchUntilStopped(dispatcher, channels);
+  EndRun(dispatcher);
   if (serviceMainReturned) {
     serviceThread.join();
   } else {
     serviceThread.detach();
   }
-  close(socket);
-  close(wake);
-  // A stop that came after the service had stopped must not end the caller now.
-  DrainDescriptor(signals, sizeof(signalfd_siginfo));
-  close(signals);
-  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  CloseChannels(channels);
   return true;
 }
 

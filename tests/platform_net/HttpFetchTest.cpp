@@ -335,9 +335,14 @@ TEST_F(HttpFetch, RedirectsAreFollowedAFewHopsToHttpAndHttpsOnly) {
     if (path == "/https") return Redirect(302, "https://127.0.0.1/version.xml");
     // A redirect's own body is never read, so it counts against nothing.
     if (path == "/big-body") return Redirect(302, "/version.xml", "", std::string(3 * 1024 * 1024, 'b'));
+    // Nor is it read where the connection is kept open: this one could not even be decoded.
+    if (path == "/kept-open") {
+      return std::string("HTTP/1.1 302 Found\r\nLocation: /version.xml\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
+    }
     if (path == "/to-huge") return Redirect(302, "/huge");
     if (path == "/huge") return Response("HTTP/1.1 200 OK", std::string(kMiB + 1, 'h'));
     if (path == "/no-location") return Redirect(302, "", "", "moved");
+    if (path == "/multiple-choices") return Redirect(300, "/version.xml", "", "choices");
     // /head/<n>: a head of n bytes; /via/<m>/<n>: a redirect's head of m bytes, to /head/<n>.
     if (path.rfind("/head/", 0) == 0) return WithHeadOf(std::stoul(path.substr(6)), "HTTP/1.1 200 OK", "", version);
     if (path.rfind("/via/", 0) == 0) {
@@ -374,8 +379,11 @@ TEST_F(HttpFetch, RedirectsAreFollowedAFewHopsToHttpAndHttpsOnly) {
       // Followed: nothing listens on 443 here.
       {"/https", 0, L"", L"HttpSendRequest ERROR " + Code(platform::kHttpErrorCannotConnect), 1},
       {"/big-body", 1, versionBody, L"", 2},
+      {"/kept-open", 1, versionBody, L"", 2},
       {"/to-huge", 0, L"", L"InternetReadFile ERROR " + Code(platform::kHttpErrorBodyTooLarge), 2},
       {"/no-location", 1, L"moved", L"", 1},
+      // 300 is not among the redirects followed: it is the answer.
+      {"/multiple-choices", 1, L"choices", L"", 1},
       {"/fat/1", 1, versionBody, L"", 3},
       {"/fat/2", 0, L"", L"HttpSendRequest ERROR " + Code(platform::kHttpErrorHeadersTooLarge), 3},
       // 64 KiB of headers in all, and one byte more.
