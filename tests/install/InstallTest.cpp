@@ -114,6 +114,11 @@ class Machine {
     for (const char* folder : {"etc", "bin", "victims", "prefix", "applications", "autostart", "units"}) {
       fs::create_directories(Root() / folder);
     }
+    // A copy of the machine's /etc is laid over /etc for the install: a file laid over
+    // /etc/passwd alone would drop out of sight the moment anything on the machine
+    // replaced /etc/passwd (a user added by a test running beside this one), and the
+    // install would then see, and add, the machine's own users.
+    corvane_test::RunProgram({"/bin/cp", "-a", "/etc/.", (Root() / "etc").string()});
     for (const char* file : {"passwd", "group"}) {
       std::string text;
       std::ifstream in(std::string("/etc/") + file);
@@ -146,8 +151,7 @@ class Machine {
   corvane_test::ProgramResult Install() const {
     return corvane_test::RunProgram(
         {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/bash", "-c",
-         "mount --bind '" + (Root() / "etc/passwd").string() + "' /etc/passwd && mount --bind '" +
-             (Root() / "etc/group").string() + "' /etc/group && exec env PATH='" + (Root() / "bin").string() +
+         "mount --bind '" + (Root() / "etc").string() + "' /etc && exec env PATH='" + (Root() / "bin").string() +
              ":/usr/sbin:/usr/bin:/sbin:/bin' " + Places() + " bash '" + SOURCE_FOLDER + "/packaging/install.sh'"});
   }
   corvane_test::ProgramResult Uninstall() const {
