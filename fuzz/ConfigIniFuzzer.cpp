@@ -1,6 +1,7 @@
 // Any bytes as config.ini beside the program: every key is read with its default and
 // clamps, and the profile reader never hands back more than its buffer holds.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -18,8 +19,13 @@ void Check(bool condition) {
 }
 
 // config.ini lies beside the program, where the settings look for it.
+// It goes when the fuzzer ends: the other fuzz targets beside this one would read the
+// last input's settings (a LogLevel, say) and log into the machine's folders.
 const std::wstring& ConfigPath() {
-  static const std::wstring path = Common::GetModuleFolder() + L"config.ini";
+  static const std::wstring path = [] {
+    std::atexit([] { std::remove(platform::ToNativePathBytes(Common::GetModuleFolder() + L"config.ini").c_str()); });
+    return Common::GetModuleFolder() + L"config.ini";
+  }();
   return path;
 }
 

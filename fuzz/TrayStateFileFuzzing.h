@@ -1,6 +1,6 @@
 #pragma once
 // A scratch file for the tray state-file fuzzers, in shared memory where available,
-// removed when the fuzzer ends.
+// removed when the fuzzer ends; the machine-wide folders lie below it meanwhile.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +16,8 @@ inline const std::string& ScratchFile(const char* name) {
         boost::filesystem::is_directory("/dev/shm") ? "/dev/shm" : boost::filesystem::temp_directory_path();
     static const boost::filesystem::path folder = base / boost::filesystem::unique_path("tray-fuzz-%%%%-%%%%");
     boost::filesystem::create_directories(folder);
+    // The machine-wide folders (the data folder, its Log) go below the scratch folder too.
+    ::setenv("CORVANE_ROOT", folder.c_str(), 1);
     std::atexit([] {
       boost::system::error_code ignored;
       boost::filesystem::remove_all(folder, ignored);
