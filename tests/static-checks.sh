@@ -30,7 +30,8 @@ echo "== clang-tidy"
 # A file's findings are printed together, and only for a file that has any.
 # shellcheck disable=SC2016  # the inner shell expands them
 if ! product_sources | xargs -P"$jobs" -I{} sh -c \
-  'out=$(clang-tidy -p "$1" --quiet "$2" 2>&1) || { printf "%s\n" "$out"; exit 1; }' _ "$build" {}; then
+  'out=$(clang-tidy -p "$1" --quiet "$2" 2>&1) ||
+   { printf "%s\n" "$out" | grep -Ev "^[0-9]+ [a-z0-9 ]+ generated\.$"; exit 1; }' _ "$build" {}; then
   echo "clang-tidy: findings above; mend the code, or mark a line that is right with"
   echo "// NOLINT(check): why"
   exit 1
