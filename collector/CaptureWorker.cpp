@@ -24,7 +24,7 @@ namespace {
 constexpr int kError = Common::Log::kError;
 constexpr int kDebug = Common::Log::kDebug;
 constexpr int kPromiscuousOff = 0;
-constexpr std::int64_t kBytesPerMB = 1000 * 1000;
+constexpr std::int64_t kBytesPerMB = std::int64_t{1000} * 1000;
 // A read that timed out without a frame is followed by this pause, so an idle adapter
 // does not spin.
 constexpr auto kIdlePause = std::chrono::milliseconds(10);
@@ -50,6 +50,7 @@ CaptureWorker::CaptureWorker(CNicInfo nic, const IpFilterHeader& filter, int buf
       m_traceLog(IsTraceLogEnabled()),
       m_fullTraceLog(IsFullTraceLogEnabled()) {}
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a lock or join that fails here leaves nothing to recover
 CaptureWorker::~CaptureWorker() { Stop(); }
 
 void CaptureWorker::Start() {
@@ -262,6 +263,7 @@ void CaptureWorker::ReceiveLoop(pcap_t* handle) {
   if (IsStopRequested()) DrainCapturedFrames(handle);
 }
 
+// NOLINTNEXTLINE(readability-non-const-parameter): the capture library's callback type fixes it
 void CaptureWorker::OnFrame(u_char* worker, const pcap_pkthdr* header, const u_char* data) {
   reinterpret_cast<CaptureWorker*>(worker)->DispatchFrame(*header, data, header->len);
 }

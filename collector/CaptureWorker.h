@@ -38,7 +38,7 @@ class CaptureWorker {
   };
 
   CaptureWorker(CNicInfo nic, const IpFilterHeader& filter, int bufferMB, int readTimeoutMs);
-  ~CaptureWorker();
+  ~CaptureWorker();  // NOLINT(bugprone-exception-escape): a failed lock or join cannot be recovered from
   CaptureWorker(const CaptureWorker&) = delete;
   CaptureWorker& operator=(const CaptureWorker&) = delete;
 

@@ -40,15 +40,15 @@ class ExclusionFileReader {
       if (second == 0xBB && third == 0xBF) {
         return;
       }
-      m_pending.push_back(static_cast<wchar_t>(first));
+      m_pending.push_back(first);
       if (second != EOF) {
-        m_pending.push_back(static_cast<wchar_t>(second));
+        m_pending.push_back(second);
       }
       if (third != EOF) {
-        m_pending.push_back(static_cast<wchar_t>(third));
+        m_pending.push_back(third);
       }
     } else if (first != EOF) {
-      m_pending.push_back(static_cast<wchar_t>(first));
+      m_pending.push_back(first);
     }
   }
 
@@ -64,7 +64,7 @@ class ExclusionFileReader {
         if (next == '\n') {
           c = '\n';
         } else if (next != EOF) {
-          m_pending.insert(m_pending.begin(), static_cast<wchar_t>(next));
+          m_pending.insert(m_pending.begin(), next);
         }
       }
       line.push_back(static_cast<wchar_t>(c));
@@ -86,7 +86,7 @@ class ExclusionFileReader {
  private:
   int NextByte() {
     if (!m_pending.empty()) {
-      const int c = static_cast<int>(m_pending.front());
+      const int c = m_pending.front();
       m_pending.erase(m_pending.begin());
       return c;
     }
@@ -94,7 +94,7 @@ class ExclusionFileReader {
   }
 
   std::FILE* m_file;
-  std::vector<wchar_t> m_pending;
+  std::vector<int> m_pending;
 };
 
 }  // namespace
@@ -110,6 +110,7 @@ IpFilterHeader::~IpFilterHeader() {
   m_ipv6Map.clear();
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the class's interface takes the path by value
 void IpFilterHeader::LoadFile(std::wstring path) {
   std::unique_ptr<std::FILE, FileCloser> file(
       std::fopen(platform::ToNativePathBytes(path).c_str(), "rb"));

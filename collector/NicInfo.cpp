@@ -21,6 +21,8 @@ CNicInfo::CNicInfo() : m_ipv4Address(0), m_netmask(0) {}
 
 CNicInfo::CNicInfo(const CNicInfo& other) = default;
 
+CNicInfo::CNicInfo(CNicInfo&& other) noexcept = default;
+
 CNicInfo& CNicInfo::operator=(const CNicInfo& other) = default;
 
 CNicInfo::~CNicInfo() { Clear(); }

@@ -20,6 +20,7 @@ class CNicInfo {
  public:
   CNicInfo();
   CNicInfo(const CNicInfo& other);
+  CNicInfo(CNicInfo&& other) noexcept;
   CNicInfo& operator=(const CNicInfo& other);
   // Empties the descriptor first.
   ~CNicInfo();

@@ -34,7 +34,7 @@ inline constexpr std::size_t kDateTimeLength = 6;
 // current month and the twelve before, a unit for each of their 398 days at most, every
 // size at its 20 digits) is 110 KB as written; 19 times that leaves room for a collector
 // that runs for years without the restart that prunes. A larger file is damaged.
-inline constexpr std::size_t kSummaryFileMaxBytes = 2u * 1024u * 1024u;
+inline constexpr std::size_t kSummaryFileMaxBytes = std::size_t{2} * 1024 * 1024;
 
 // A size is written as its decimal digits. The writer, adding to it, and the viewer,
 // reading it, take a size text only when it is one or more of these digits and nothing

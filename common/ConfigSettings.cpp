@@ -133,7 +133,7 @@ std::wstring GetModuleFolder() {
   std::wstring module = platform::GetModuleFileName();
   if (module.size() >= kModuleNameChars) module.clear();
   const auto slash = module.find_last_of(L"/\\");
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : module.substr(0, slash + 1);
+  std::wstring folder = slash == std::wstring::npos ? std::wstring() : module.substr(0, slash + 1);
   platform::OutputDebugString(folder);
   return folder;
 }

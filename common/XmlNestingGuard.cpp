@@ -29,7 +29,7 @@ bool IsAlphaNum(char c) {
 bool IsNameCharacter(char c) { return IsAlphaNum(c) || c == '_' || c == '-' || c == '.' || c == ':'; }
 // The parser lowers the character's own value, which is negative for bytes above 127.
 int ToLower(char c) {
-  const int value = c;
+  const int value = c;  // NOLINT(bugprone-signed-char-misuse): the parser's own negative value is wanted
   return value < 128 ? std::tolower(value) : value;
 }
 

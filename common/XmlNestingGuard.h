@@ -32,7 +32,7 @@ inline constexpr std::size_t kXmlTextBytesPerNode = 8;
 // before it in the element, whole names: each comparison counts 1 and the bytes of the
 // shorter name. At most 16 such bytes per byte of text, plus 64 KiB for any text: an
 // element may have about 30 long attributes, or 180 short ones. Ours have one or none.
-inline constexpr std::size_t kXmlComparedBytesForAnyText = 64 * 1024;
+inline constexpr std::size_t kXmlComparedBytesForAnyText = std::size_t{64} * 1024;
 inline constexpr std::size_t kXmlComparedBytesPerTextByte = 16;
 
 std::size_t MaxXmlNodes(std::size_t textBytes);

@@ -6,7 +6,8 @@ CORVANE_BUILD_PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-de
   libbenchmark-dev libxcb1-dev"
 CORVANE_RUNTIME_PACKAGES="iproute2 fonts-ipafont-gothic xdg-utils"
 CORVANE_TEST_PACKAGES="faketime tcpdump iperf3 bc xvfb xauth x11-utils python3 procps trayer
-  openbox xfwm4 xfce4-panel xfconf metacity icewm dbus-daemon dbus-bin xdotool passwd systemd"
+  openbox xfwm4 xfce4-panel xfconf metacity icewm dbus-daemon dbus-bin xdotool passwd systemd
+  clang-tidy"
 
 # corvane_install_packages <packages...>: installs what is missing, quietly.
 corvane_install_packages() {

@@ -15,7 +15,7 @@ std::wstring GetLinePriceFilePath();
 // line name (131 bytes as installed), and every desktop user may write it: 64 KiB.
 // lineprice.xml as installed holds two lines in 2.7 KB; a large table of 100 lines of
 // 10 zones each is 311 KB, and 4 MiB is 13 times that.
-inline constexpr std::size_t kLineSelectFileMaxBytes = 64u * 1024u;
-inline constexpr std::size_t kLinePriceFileMaxBytes = 4u * 1024u * 1024u;
+inline constexpr std::size_t kLineSelectFileMaxBytes = std::size_t{64} * 1024;
+inline constexpr std::size_t kLinePriceFileMaxBytes = std::size_t{4} * 1024 * 1024;
 
 }  // namespace Velunor::Quillon::Ui

@@ -110,7 +110,7 @@ std::wstring FormatThousands(std::int64_t number) {
   while (number / 1000 != 0) {
     wchar_t group[8];
     std::swprintf(group, sizeof(group) / sizeof(group[0]), L",%03d", static_cast<int>(number % 1000));
-    text = group + text;
+    text.insert(0, group);
     number /= 1000;
   }
   return std::to_wstring(number) + text;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything and runs every test: the whole suite,
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
-# fuzz target for a bounded time. Fails when anything fails.
+# Installs what the tests need, builds everything, runs the static checks of
+# tests/static-checks.sh and every test: the whole suite, the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a bounded
+# time. Fails when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . packaging/deps.sh
@@ -16,6 +17,7 @@ fuzz_seconds=${CORVANE_FUZZ_SECONDS:-25}
 echo "== build and run all tests"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON >/dev/null
 cmake --build build/test -j"$jobs"
+bash tests/static-checks.sh build/test
 ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 600
 
 echo "== unit and ui tests under AddressSanitizer and UndefinedBehaviorSanitizer"

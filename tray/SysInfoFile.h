@@ -21,7 +21,7 @@ inline constexpr std::size_t kUpdateCheckDateLength = 8;
 
 // The largest file read: the three values above are about 150 bytes as written, and
 // every administrator may write the file. A larger one is damaged.
-inline constexpr std::size_t kSysInfoFileMaxBytes = 64u * 1024u;
+inline constexpr std::size_t kSysInfoFileMaxBytes = std::size_t{64} * 1024;
 
 class CSysInfoFile {
  public:

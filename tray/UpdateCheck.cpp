@@ -103,9 +103,7 @@ void CUpdateCheck::CheckUpdate() {
   platform::DateTime shownDate;
   CVersionNumber shownVersion;
   int count = 0;
-  if (userInfo.GetUpdateDate(shownDate, shownVersion, count) != 1) {
-    userInfo.SetUpdateDate(today, latest, 1);
-  } else if (latest != shownVersion) {
+  if (userInfo.GetUpdateDate(shownDate, shownVersion, count) != 1 || latest != shownVersion) {
     userInfo.SetUpdateDate(today, latest, 1);
   } else {
     if (!IsDue(Midnight(shownDate), today, 1)) return;

@@ -21,7 +21,7 @@ inline constexpr std::size_t kRecordDateLength = 12;
 
 // The largest file read: the two records are about 300 bytes as written. A larger one is
 // damaged.
-inline constexpr std::size_t kUserInfoFileMaxBytes = 64u * 1024u;
+inline constexpr std::size_t kUserInfoFileMaxBytes = std::size_t{64} * 1024;
 
 class CUserInfoFile {
  public:

@@ -13,7 +13,7 @@ inline constexpr wchar_t kVersionFileRootElement[] = L"version_info";
 inline constexpr wchar_t kVersionFileVersionElement[] = L"version";
 // The largest body parsed: the file is one line of about 60 bytes. A larger one is
 // damaged (the HTTP layer's own cap, CGetHttpFile::kMaxBodySize, is higher).
-inline constexpr std::size_t kVersionFileMaxBytes = 64u * 1024u;
+inline constexpr std::size_t kVersionFileMaxBytes = std::size_t{64} * 1024;
 
 class CVersionFile {
  public:

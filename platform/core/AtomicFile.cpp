@@ -164,9 +164,10 @@ void RemoveLeftoverTemporaryFiles(const std::string& path) {
   const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryInfix;
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
   if (!listing) return;
+  const std::string folderSlash = folder + "/";
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) == 0) ::unlink((folder + "/" + name).c_str());
+    if (name.compare(0, prefix.size(), prefix) == 0) ::unlink((folderSlash + name).c_str());
   }
 }
 

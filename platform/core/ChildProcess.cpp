@@ -18,8 +18,6 @@
 #include "platform/core/NativePath.h"
 #include "platform/core/TextCodec.h"
 
-extern char** environ;
-
 namespace platform {
 
 namespace {
@@ -73,6 +71,7 @@ std::string Failure(const std::string& what, int error) { return what + ": " + s
 
 std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
   pointers.push_back(nullptr);
   return pointers;

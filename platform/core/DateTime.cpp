@@ -53,7 +53,7 @@ bool DateTime::SetDateTime(int year, int month, int day, int hour, int minute, i
 
 std::int64_t DateTime::SerialSeconds() const {
   if (!valid_) return -1;
-  return DayNumber(year_, month_, day_) * 86400 + hour_ * 3600 + minute_ * 60 + second_;
+  return ((DayNumber(year_, month_, day_) * 24 + hour_) * 60 + minute_) * 60 + second_;
 }
 
 bool DateTime::operator==(const DateTime& other) const { return SerialSeconds() == other.SerialSeconds(); }

@@ -197,7 +197,7 @@ FileReadResult ReadWholeFileAtMost(const std::string& path, std::size_t maxBytes
         error = path + ": not a regular file";
         return FileReadResult::kNotRegular;
       case Attempt::kFailed:
-        error = path + ": " + why;
+        error.assign(path).append(": ").append(why);
         return FileReadResult::kFailed;
       case Attempt::kChanged:
         break;

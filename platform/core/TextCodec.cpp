@@ -103,7 +103,8 @@ std::wstring Utf8ToWide(const std::string& input) {
       out += static_cast<wchar_t>(lead);
       ++i;
       continue;
-    } else if ((lead & 0xE0) == 0xC0) {
+    }
+    if ((lead & 0xE0) == 0xC0) {
       length = 2; c = lead & 0x1F; minimum = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
       length = 3; c = lead & 0x0F; minimum = 0x800;
@@ -132,7 +133,7 @@ std::wstring Utf8ToWide(const std::string& input) {
 
 std::string WideToLocale(const std::wstring& text) {
   const std::string charset = LocaleCharset();
-  const std::string utf8 = WideToUtf8(text);
+  std::string utf8 = WideToUtf8(text);
   if (charset.empty()) return utf8;
   return Recode(utf8, (charset + "//TRANSLIT").c_str(), "UTF-8");
 }
@@ -147,6 +148,7 @@ std::u16string WideToUtf16(const std::wstring& text) {
   std::u16string units;
   units.reserve(text.size());
   for (wchar_t ch : text) {
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wide character; a negative one becomes no scalar
     std::uint32_t c = static_cast<std::uint32_t>(ch);
     if (!IsScalar(c)) c = 0xFFFD;
     if (c >= 0x10000) {
@@ -163,6 +165,7 @@ std::u16string WideToUtf16(const std::wstring& text) {
 std::size_t Utf16Length(const std::wstring& text) {
   std::size_t units = 0;
   for (wchar_t ch : text) {
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wide character; a negative one becomes no scalar
     const std::uint32_t c = static_cast<std::uint32_t>(ch);
     units += IsScalar(c) && c >= 0x10000 ? 2 : 1;
   }

@@ -11,7 +11,7 @@ namespace platform {
 // Both stop at the first NUL of the input. Invalid input becomes U+FFFD (wide) or
 // '?' (narrow, for characters the target set cannot hold); they never fail.
 std::string WideToUtf8(const std::wstring& text);
-std::wstring Utf8ToWide(const std::string& text);
+std::wstring Utf8ToWide(const std::string& input);
 
 std::string WideToLocale(const std::wstring& text);
 std::wstring LocaleToWide(const std::string& text);

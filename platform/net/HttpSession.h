@@ -20,7 +20,7 @@ struct HttpLimits {
   long stallSeconds = 60;     // below a byte a second (the client's speed over its last few seconds)
   long transferSeconds = 120;
   int maxRedirects = 10;
-  std::size_t maxHeaderBytes = 64 * 1024;  // every response's headers together
+  std::size_t maxHeaderBytes = std::size_t{64} * 1024;  // every response's headers together
 };
 
 // The bounds new requests take; tests shorten them.

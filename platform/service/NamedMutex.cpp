@@ -111,7 +111,7 @@ std::string LockFileProblems(const struct stat& status) {
 std::string DescribeEntry(int folder, const std::string& name, int error, FolderRule rule) {
   struct stat status {};
   if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    const std::string problems = FolderProblems(status, rule);
+    std::string problems = FolderProblems(status, rule);
     if (!problems.empty()) return problems;
   }
   return std::strerror(error);

@@ -4,9 +4,12 @@
 
 #include "platform/ui/windows/UiWindow.h"
 
+// The argument is the name being declared; it cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define CORVANE_TRAY_IMAGE(symbol)            \
   extern const unsigned char symbol[];        \
   extern const std::size_t symbol##Size;
+// NOLINTEND(bugprone-macro-parentheses)
 CORVANE_TRAY_IMAGE(kEmbeddedIcon107)
 CORVANE_TRAY_IMAGE(kEmbeddedBitmap132)
 CORVANE_TRAY_IMAGE(kEmbeddedBitmap133)

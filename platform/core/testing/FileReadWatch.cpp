@@ -86,7 +86,8 @@ std::uint64_t FileReadWatch::FurthestEnd() const {
 }  // namespace platform::testing
 
 // The linker sends the program's calls of pread here (-Wl,--wrap=pread); __real_pread
-// is the C library's.
+// is the C library's. The linker fixes both names, reserved as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" ssize_t __real_pread(int descriptor, void* buffer, size_t count, off_t offset);
 extern "C" ssize_t __real_pread64(int descriptor, void* buffer, size_t count, off64_t offset);
 
@@ -99,3 +100,4 @@ extern "C" ssize_t __wrap_pread64(int descriptor, void* buffer, size_t count, of
   return platform::testing::Watch(descriptor, static_cast<std::uint64_t>(offset),
                                   [&] { return __real_pread64(descriptor, buffer, count, offset); });
 }
+// NOLINTEND(bugprone-reserved-identifier)

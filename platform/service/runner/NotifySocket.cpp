@@ -42,6 +42,7 @@ bool NotifySocket::Open(const std::string& path) {
   return true;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): each call takes a datagram off the socket
 std::optional<NotifySocket::Message> NotifySocket::Receive() {
   char data[kLargestDatagram + 1];
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];

@@ -216,7 +216,7 @@ void ServiceSupervisor::ReadNotifications() {
     if (!m_options.acceptNotifyFromAnyProcess && message->sender != ServicePid()) continue;
     bool becameReady = false;
     for (const auto& [key, value] : message->assignments) {
-      if (m_messages >= 0) WriteAll(m_messages, key + "=" + value + "\n");
+      if (m_messages >= 0) WriteAll(m_messages, std::string(key).append("=").append(value).append("\n"));
       if (Apply(key, value)) becameReady = true;
     }
     m_record.Save();

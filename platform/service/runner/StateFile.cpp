@@ -97,7 +97,7 @@ bool SupervisorAlive(const RecordedState& recorded) {
 }
 
 std::string DescribeEnd(const RecordedState& recorded) {
-  const std::string result = ValueOf(recorded, "result");
+  std::string result = ValueOf(recorded, "result");
   if (result == "exited") return "exit status " + ValueOf(recorded, "exit_status");
   if (result == "killed") return "killed by signal " + ValueOf(recorded, "signal");
   if (result == "spawn-failed") return "could not be started";

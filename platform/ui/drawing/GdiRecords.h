@@ -74,6 +74,6 @@ inline ColorRef FromQColor(QRgb rgb) { return Rgb(qRed(rgb), qGreen(rgb), qBlue(
 void ApplyWindowIcon(QWidget* widget, IconHandle icon);
 
 // A picture's pixels, 24-bit RGB.
-PixelImage ToPixelImage(const QImage& image);
+PixelImage ToPixelImage(const QImage& source);
 
 }  // namespace platform::ui_detail

@@ -20,7 +20,7 @@ struct TextMetrics {
 
 ColorRef GetPixel(DcHandle dc, int x, int y);  // kInvalidColor outside the bitmap
 bool GetBitmapSize(GdiObjectHandle bitmap, int& width, int& height);
-bool GetTextMetrics(DcHandle dc, TextMetrics& metrics);
+bool GetTextMetrics(DcHandle dc, TextMetrics& result);
 bool GetTextExtentPoint(DcHandle dc, const std::wstring& text, int& width, int& height);
 // Paints the window's client area (children included) as it would appear on screen.
 std::optional<PixelImage> CaptureClientArea(UiWindow window);

@@ -178,7 +178,8 @@ void PushButtonWidget::paintEvent(QPaintEvent*) {
   const int padding = fontMetrics().averageCharWidth() / 2;
   content.adjust(padding, 0, -padding, 0);
   const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, content.width()));
-  const int alignment = (alignLeft_ ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter | Qt::TextShowMnemonic;
+  const int alignment =
+      static_cast<int>((alignLeft_ ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter | Qt::TextShowMnemonic);
   style()->drawItemText(&painter, content, alignment, palette(), isEnabled(), shown, QPalette::ButtonText);
   if (option.state & QStyle::State_HasFocus) {
     QStyleOptionFocusRect focus;
