@@ -321,12 +321,16 @@ TEST(Install, SetsTheInstalledVersionAndKeepsTheLastCheck) {
        "/sysinfo.xml: no installed version to set; replaced by the default"},
       {"a link to a victim", Put::kLinkToVictim, "", false, built, nullptr},
   };
+  // One machine for all, installed on again and again: each user made or removed on this
+  // machine replaces /etc/passwd, which takes the install's own view of it away.
+  Machine machine;
+  ASSERT_TRUE(machine.Ready());
+  const fs::path sysinfo = machine.Data() / "sysinfo.xml";
+  const fs::path newName = machine.Data() / "sysinfo.xml.new";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Machine machine;
-    ASSERT_TRUE(machine.Ready());
-    const fs::path sysinfo = machine.Data() / "sysinfo.xml";
-    const fs::path newName = machine.Data() / "sysinfo.xml.new";
+    fs::remove(sysinfo);
+    fs::remove(newName);
     if (c.put == Put::kText) WriteFile(sysinfo, c.text);
     if (c.put == Put::kLinkToVictim) fs::create_symlink(machine.Victims() / "passwd", sysinfo);
     if (c.newNameLinked) fs::create_symlink(machine.Victims() / "shadow", newName);
@@ -341,6 +345,40 @@ TEST(Install, SetsTheInstalledVersionAndKeepsTheLastCheck) {
     if (c.said) {
       EXPECT_NE(install.output.find(c.said), std::string::npos) << install.output;
     }
+  }
+}
+
+// Between the install's look at sysinfo.xml and its setting of the version, the data
+// folder's owner may put a link, or a second name of another file, at that name: the
+// version step leaves it as it is and takes nothing of the file behind it into
+// sysinfo.xml, which every user may read.
+TEST(Install, TheVersionStepReadsThroughNoLinkAndNoSecondName) {
+  const struct {
+    const char* name;
+    bool hard;
+  } cases[] = {{"a link", false}, {"a second name", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    corvane_test::TempFolder root;
+    const fs::path victim = root.path() / "victim";
+    const fs::path sysinfo = root.path() / "sysinfo.xml";
+    WriteFile(victim, "<secret><version>0.9.0</version>of the machine</secret>");
+    ::chmod(victim.c_str(), 0600);
+    if (c.hard) {
+      fs::create_hard_link(victim, sysinfo);
+    } else {
+      fs::create_symlink(victim, sysinfo);
+    }
+    const corvane_test::ProgramResult run = corvane_test::RunProgram(
+        {"/bin/bash", "-c",
+         "cd '" SOURCE_FOLDER "' && . packaging/data-files.sh && data_file_version '" + sysinfo.string() + "' '" +
+             BUILD_FOLDER + "/packaging/sysinfo.xml'"});
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_NE(run.output.find(sysinfo.string() + ": left as it is"), std::string::npos) << run.output;
+    EXPECT_EQ(fs::is_symlink(sysinfo), !c.hard);
+    EXPECT_EQ(ReadFile(victim), "<secret><version>0.9.0</version>of the machine</secret>");
+    EXPECT_EQ(ReadFile(sysinfo), ReadFile(victim));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() / "sysinfo.xml.new")));
   }
 }
 
