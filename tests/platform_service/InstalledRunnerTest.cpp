@@ -72,7 +72,8 @@ std::map<std::string, Words> TaggedWords(const std::string& manual) {
 Words OptionsOfTheSources() {
   Words options;
   const std::regex option("\"(--[a-z][a-z-]*)\"");
-  for (fs::directory_iterator entry(CORVANE_RUNNER_SOURCES), end; entry != end; ++entry) {
+  for (fs::recursive_directory_iterator entry(CORVANE_RUNNER_SOURCES), end; entry != end; ++entry) {
+    if (!fs::is_regular_file(entry->path())) continue;
     const std::string text = corvane_test::ReadFile(entry->path());
     for (std::sregex_iterator it(text.begin(), text.end(), option), last; it != last; ++it) {
       options.insert((*it)[1].str());
