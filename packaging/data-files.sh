@@ -106,3 +106,51 @@ data_file_plain() {
   fi
   data_file_new "$2" "$1" 0644
 }
+
+# data_file_version <path> <default>: the installed version in the file at path (the
+# first version element outside the check record the tray programs keep there) becomes
+# the one the default holds; everything else in the file stays as it is. The new text
+# takes the file's place by a rename, so a link put at any name meanwhile is replaced,
+# never followed; a check record a tray program writes at that moment is lost and made
+# again at its next check. A file with no version to set, or one larger than the tray
+# programs read (64 KiB), is replaced by the default.
+data_file_version() {
+  perl -e '
+    use strict;
+    use Fcntl qw(O_RDONLY O_WRONLY O_CREAT O_EXCL O_NOFOLLOW O_NONBLOCK);
+    my ($path, $default) = @ARGV;
+    my $limit = 64 * 1024;
+    open(my $in, "<:raw", $default) or die "$default: $!\n";
+    my $new = do { local $/; <$in> } // "";
+    my ($version) = $new =~ m{<version>([^<]*)</version>} or die "$default: no version\n";
+    sysopen(my $file, $path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK) or die "$path: left as it is: $!\n";
+    my @status = stat($file) or die "$path: $!\n";
+    (-f _ && $status[3] == 1) or die "$path: left as it is: not a plain file with one name\n";
+    my $old = "";
+    while (length($old) <= $limit) {
+      my $got = sysread($file, $old, $limit + 1 - length($old), length($old));
+      defined $got or die "$path: $!\n";
+      last if $got == 0;
+    }
+    my $text = $old;
+    my $set = 0;
+    # Comments and the check record are passed over as they are.
+    my $passed = qr{<!--.*?-->|<update_chk(?:\s[^>]*?)?(?:/>|>.*?</update_chk\s*>)}s;
+    $text =~ s{($passed)|(<version(?:\s[^>]*)?>)[^<]*(</version\s*>)}{defined $1 ? $1 : $set++ ? $& : "$2$version$3"}ge;
+    if (!$set || length($old) > $limit) {
+      print STDERR "$path: no installed version to set; replaced by the default\n";
+      $text = $new;
+    }
+    exit 0 if $text eq $old;
+    my $temporary = "$path.new";
+    my $out;
+    if (!sysopen($out, $temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)) {
+      # Left by an install that broke off, or put there by the folder owner.
+      $!{EEXIST} && unlink($temporary) && sysopen($out, $temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)
+        or die "$path: left as it is: $temporary: $!\n";
+    }
+    binmode($out);
+    (print {$out} $text) && chmod(0644, $out) && close($out) or die "$temporary: $!\n";
+    rename($temporary, $path) or die "$path: left as it is: $!\n";
+  ' "$@"
+}

@@ -5,7 +5,7 @@ CORVANE_BUILD_PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-de
   libtinyxml-dev libpcap-dev libcurl4-openssl-dev qt6-base-dev libgtest-dev libgmock-dev
   libbenchmark-dev libxcb1-dev"
 CORVANE_RUNTIME_PACKAGES="iproute2 fonts-ipafont-gothic xdg-utils"
-CORVANE_TEST_PACKAGES="faketime tcpdump iperf3 bc xvfb xauth x11-utils python3 procps trayer
+CORVANE_TEST_PACKAGES="faketime tcpdump iperf3 bc xvfb xauth x11-utils python3 procps trayer groff-base
   openbox xfwm4 xfce4-panel xfconf metacity icewm dbus-daemon dbus-bin xdotool passwd systemd
   clang-tidy"
 

@@ -11,11 +11,13 @@ corvane_install_packages $CORVANE_BUILD_PACKAGES $CORVANE_RUNTIME_PACKAGES
 
 prefix=${CORVANE_PREFIX:-/opt/Hoxa/Zembrolite}
 data=${CORVANE_ROOT:-}/var/lib/Hoxa/Zembrolite
+# The build also makes the files that carry the version (packaging/sysinfo.xml there).
+build=${CORVANE_BUILD_DIR:-build/release}
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release -j"$(nproc)"
-cmake --install build/release >/dev/null
+cmake --build "$build" -j"$(nproc)"
+cmake --install "$build" >/dev/null
 
 # The capture service runs as a system user of its own, with no login and no home.
 if ! id -u corvane >/dev/null 2>&1; then

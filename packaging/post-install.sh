@@ -1,5 +1,5 @@
 # Sourced by packaging/install.sh after the programs and default files are in place
-# ($prefix: the program folder, $data: the data folder).
+# ($prefix: the program folder, $data: the data folder, $build: the build folder).
 
 . packaging/data-files.sh
 
@@ -28,8 +28,10 @@ data_file_rights "$data/lineprice.xml" root:root 0644 || true
 
 # The tray programs of administrators (members of sudo, wheel or admin) keep the last
 # version check in sysinfo.xml, rewriting it in place. A file has one group: the first
-# of these that this machine has.
-data_file_plain "$data/sysinfo.xml" packaging/defaults/sysinfo.xml
+# of these that this machine has. The installed version there is this build's, on an
+# upgrade too, where the last check stays.
+data_file_plain "$data/sysinfo.xml" "$build/packaging/sysinfo.xml"
+data_file_version "$data/sysinfo.xml" "$build/packaging/sysinfo.xml" || true
 administrators=
 for group in sudo wheel admin; do
   if getent group "$group" >/dev/null; then administrators=$group; break; fi

@@ -600,9 +600,10 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
     const fs::path prefix = root.path() / "prefix";
     fs::create_directories(data);
     fs::create_directories(prefix);
-    for (const char* name : {"lineselect.xml", "sysinfo.xml", "lineprice.xml"}) {
+    for (const char* name : {"lineselect.xml", "lineprice.xml"}) {
       fs::copy_file(fs::path(PACKAGING_FOLDER) / "defaults" / name, data / name);
     }
+    fs::copy_file(fs::path(BUILD_FOLDER) / "packaging/sysinfo.xml", data / "sysinfo.xml");
     const fs::path victim = root.path() / "victim";
     WriteFile(victim, "keep me");
     ::chmod(victim.c_str(), 0600);
@@ -612,8 +613,8 @@ TEST(SharedXmlFile, TheInstallGivesTheSharedFilesAndTheirLockFilesTheirRightsThr
     const corvane_test::ProgramResult run = corvane_test::RunProgram(
         {"/bin/bash", "-c",
          "set -euo pipefail; cd '" + fs::path(PACKAGING_FOLDER).parent_path().string() + "'; prefix='" +
-             prefix.string() + "'; data='" + data.string() + "'; CORVANE_APPLICATIONS_DIR='" +
-             (root.path() / "applications").string() + "'; CORVANE_AUTOSTART_DIR='" +
+             prefix.string() + "'; data='" + data.string() + "'; build='" + BUILD_FOLDER +
+             "'; CORVANE_APPLICATIONS_DIR='" + (root.path() / "applications").string() + "'; CORVANE_AUTOSTART_DIR='" +
              (root.path() / "autostart").string() + "'; . packaging/post-install.sh"});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     struct Expected {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Version.h"
 #include "tests/TestSandbox.h"
 #include "tests/TestUser.h"
 #include "tests/platform_service/ProgramRun.h"
@@ -175,7 +176,7 @@ class Machine {
   std::string Places() const {
     const std::string root = Root().string();
     return "CORVANE_ROOT='" + root + "' CORVANE_PREFIX='" + root + "/prefix' CORVANE_APPLICATIONS_DIR='" + root +
-           "/applications' CORVANE_AUTOSTART_DIR='" + root + "/autostart'";
+           "/applications' CORVANE_AUTOSTART_DIR='" + root + "/autostart' CORVANE_BUILD_DIR='" + BUILD_FOLDER + "'";
   }
 
   corvane_test::TempFolder root_;
@@ -285,6 +286,103 @@ TEST(Install, LinksAtLogAndAtTheSummaryFilesLeadNowhere) {
   EXPECT_NE(install.output.find("/Log: left as it is: a link or no folder"), std::string::npos) << install.output;
   EXPECT_NE(install.output.find("/summarydata.xml: left as it is: a link"), std::string::npos) << install.output;
   EXPECT_TRUE(fs::exists(machine.Root() / "autostart/corvane-tray.desktop"));
+}
+
+// sysinfo.xml across installs: the installed version becomes this build's, whatever an
+// earlier install left, and the last check the tray programs keep there stays, in the
+// file's own layout; a file that holds no version, or a link, gives way to the build's
+// file. Nothing at the names the install works on is followed.
+TEST(Install, SetsTheInstalledVersionAndKeepsTheLastCheck) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to install and to make the service user";
+  const std::string built = ReadFile(fs::path(BUILD_FOLDER) / "packaging/sysinfo.xml");
+  ASSERT_NE(built.find("    <version>" CORVANE_VERSION "</version>\r\n"), std::string::npos) << built;
+  const std::string check =
+      "    <update_chk>\r\n        <date>20160316</date>\r\n        <version>1.2.0</version>\r\n    </update_chk>\r\n";
+  const std::string trayLayout =
+      std::string("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<system_info>\r\n");
+  const std::string recordFirst =
+      "<s><update_chk><date>20160316</date><version>1.2.0</version></update_chk><!-- <version>0.1.0</version> -->";
+  enum class Put { kNothing, kText, kLinkToVictim };
+  struct Case {
+    const char* name;
+    Put put;
+    std::string text;
+    bool newNameLinked;  // the folder's owner put a link at the name of the new text
+    std::string expected;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"first install", Put::kNothing, "", false, built, nullptr},
+      {"upgrade in the tray's layout", Put::kText,
+       trayLayout + "    <version>0.9.0</version>\r\n" + check + "</system_info>\r\n", true,
+       trayLayout + "    <version>" CORVANE_VERSION "</version>\r\n" + check + "</system_info>\r\n", nullptr},
+      {"record first, a version in a comment", Put::kText, recordFirst + "<version id=\"a\">0.9</version></s>", false,
+       recordFirst + "<version id=\"a\">" CORVANE_VERSION "</version></s>", nullptr},
+      {"no installed version", Put::kText, "<system_info>\r\n" + check + "</system_info>\r\n", false, built,
+       "/sysinfo.xml: no installed version to set; replaced by the default"},
+      {"larger than the tray reads", Put::kText,
+       "<system_info><version>0.9.0</version>" + std::string(64 * 1024, ' ') + "</system_info>", false, built,
+       "/sysinfo.xml: no installed version to set; replaced by the default"},
+      {"a link to a victim", Put::kLinkToVictim, "", false, built, nullptr},
+  };
+  // One machine for all, installed on again and again.
+  Machine machine;
+  ASSERT_TRUE(machine.Ready());
+  const fs::path sysinfo = machine.Data() / "sysinfo.xml";
+  const fs::path newName = machine.Data() / "sysinfo.xml.new";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(sysinfo);
+    fs::remove(newName);
+    if (c.put == Put::kText) WriteFile(sysinfo, c.text);
+    if (c.put == Put::kLinkToVictim) fs::create_symlink(machine.Victims() / "passwd", sysinfo);
+    if (c.newNameLinked) fs::create_symlink(machine.Victims() / "shadow", newName);
+
+    const corvane_test::ProgramResult install = machine.Install();
+    EXPECT_EQ(install.exitStatus, 0) << install.output;
+    machine.ExpectVictimsUntouched();
+    EXPECT_FALSE(fs::is_symlink(sysinfo));
+    EXPECT_EQ(OwnerOf(sysinfo).links, 1u);
+    EXPECT_EQ(ReadFile(sysinfo), c.expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(newName))) << "nothing left at the new text's name";
+    if (c.said) {
+      EXPECT_NE(install.output.find(c.said), std::string::npos) << install.output;
+    }
+  }
+}
+
+// Between the install's look at sysinfo.xml and its setting of the version, the data
+// folder's owner may put a link, or a second name of another file, at that name: the
+// version step leaves it as it is and takes nothing of the file behind it into
+// sysinfo.xml, which every user may read.
+TEST(Install, TheVersionStepReadsThroughNoLinkAndNoSecondName) {
+  const struct {
+    const char* name;
+    bool hard;
+  } cases[] = {{"a link", false}, {"a second name", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    corvane_test::TempFolder root;
+    const fs::path victim = root.path() / "victim";
+    const fs::path sysinfo = root.path() / "sysinfo.xml";
+    WriteFile(victim, "<secret><version>0.9.0</version>of the machine</secret>");
+    ::chmod(victim.c_str(), 0600);
+    if (c.hard) {
+      fs::create_hard_link(victim, sysinfo);
+    } else {
+      fs::create_symlink(victim, sysinfo);
+    }
+    const corvane_test::ProgramResult run = corvane_test::RunProgram(
+        {"/bin/bash", "-c",
+         "cd '" SOURCE_FOLDER "' && . packaging/data-files.sh && data_file_version '" + sysinfo.string() + "' '" +
+             BUILD_FOLDER + "/packaging/sysinfo.xml'"});
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_NE(run.output.find(sysinfo.string() + ": left as it is"), std::string::npos) << run.output;
+    EXPECT_EQ(fs::is_symlink(sysinfo), !c.hard);
+    EXPECT_EQ(ReadFile(victim), "<secret><version>0.9.0</version>of the machine</secret>");
+    EXPECT_EQ(ReadFile(sysinfo), ReadFile(victim));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() / "sysinfo.xml.new")));
+  }
 }
 
 }  // namespace

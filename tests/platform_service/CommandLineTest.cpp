@@ -55,6 +55,10 @@ TEST(RunnerCommandLine, StartTakesItsOptionsBeforeTheNameAndTheCommandAfterTheDa
     EXPECT_EQ(parsed->options.restartDelay.count(), delay.milliseconds) << delay.text;
   }
 
+  const std::optional<RunnerCommand> version = ParseRunnerCommandLine({"--version"});
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->verb, RunnerCommand::Verb::kVersion);
+
   for (const char* verb : {"stop", "status"}) {
     const std::optional<RunnerCommand> other = ParseRunnerCommandLine({verb, "svc"});
     ASSERT_TRUE(other) << verb;
@@ -70,6 +74,8 @@ TEST(RunnerCommandLine, RefusesWhatItDoesNotKnow) {
       {"stop"},
       {"stop", "svc", "more"},
       {"restart", "svc"},
+      {"--version", "svc"},
+      {"version"},
       {"start", "svc", "prog"},
       {"start", "svc", "--"},
       {"start", "--timeout", "svc", "--", "prog"},

@@ -99,11 +99,16 @@ const char kRunnerUsage[] =
     "                                    [--environment NAME=VALUE]...\n"
     "                                    <name> -- <command> [arguments...]\n"
     "       corvane-service-runner stop <name>\n"
-    "       corvane-service-runner status <name>\n";
+    "       corvane-service-runner status <name>\n"
+    "       corvane-service-runner --version\n";
 
 std::optional<RunnerCommand> ParseRunnerCommandLine(const std::vector<std::string>& arguments) {
-  if (arguments.size() < 2) return std::nullopt;
   RunnerCommand parsed;
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    parsed.verb = RunnerCommand::Verb::kVersion;
+    return parsed;
+  }
+  if (arguments.size() < 2) return std::nullopt;
   const std::string& verb = arguments[0];
   if ((verb == "stop" || verb == "status") && arguments.size() == 2) {
     parsed.verb = verb == "stop" ? RunnerCommand::Verb::kStop : RunnerCommand::Verb::kStatus;

@@ -6,6 +6,7 @@
 //                               <name> -- <command...>
 //   corvane-service-runner stop <name>
 //   corvane-service-runner status <name>
+//   corvane-service-runner --version
 // Names are checked by the commands themselves, which answer a bad one with a usage line
 // of their own.
 #include <optional>
@@ -17,7 +18,7 @@
 namespace platform {
 
 struct RunnerCommand {
-  enum class Verb { kStart, kStop, kStatus };
+  enum class Verb { kStart, kStop, kStatus, kVersion };
   Verb verb = Verb::kStart;
   std::string name;
   // For start only.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Version.h"
 #include "platform/service/runner/CommandLine.h"
 #include "platform/service/runner/ServiceRunner.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
       return runner.Stop(parsed->name);
     case platform::RunnerCommand::Verb::kStatus:
       return runner.Status(parsed->name);
+    case platform::RunnerCommand::Verb::kVersion:
+      std::cout << "corvane-service-runner " CORVANE_VERSION << std::endl;
+      return platform::ServiceRunner::kSuccess;
     case platform::RunnerCommand::Verb::kStart:
       break;
   }
