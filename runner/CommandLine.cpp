@@ -1,10 +1,10 @@
-#include "platform/service/runner/CommandLine.h"
+#include "runner/CommandLine.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/service/runner/ServiceUser.h"
+#include "runner/ServiceUser.h"
 
 namespace platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/service/runner/ServiceRunner.h"
+#include "runner/ServiceRunner.h"
 
 namespace platform {
 

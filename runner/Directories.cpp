@@ -1,4 +1,4 @@
-#include "platform/service/runner/Directories.h"
+#include "runner/Directories.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

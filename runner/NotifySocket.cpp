@@ -1,4 +1,4 @@
-#include "platform/service/runner/NotifySocket.h"
+#include "runner/NotifySocket.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

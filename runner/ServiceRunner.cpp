@@ -1,4 +1,4 @@
-#include "platform/service/runner/ServiceRunner.h"
+#include "runner/ServiceRunner.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,10 +15,10 @@
 #include "platform/core/Folders.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/TextCodec.h"
-#include "platform/service/runner/Directories.h"
-#include "platform/service/runner/NotifySocket.h"
-#include "platform/service/runner/ServiceSupervisor.h"
-#include "platform/service/runner/StateFile.h"
+#include "runner/Directories.h"
+#include "runner/NotifySocket.h"
+#include "runner/ServiceSupervisor.h"
+#include "runner/StateFile.h"
 
 namespace platform {
 namespace {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/service/runner/ServiceStartOptions.h"
+#include "runner/ServiceStartOptions.h"
 
 namespace platform {
 

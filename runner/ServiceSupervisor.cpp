@@ -1,4 +1,4 @@
-#include "platform/service/runner/ServiceSupervisor.h"
+#include "runner/ServiceSupervisor.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/TextCodec.h"
-#include "platform/service/runner/Directories.h"
+#include "runner/Directories.h"
 
 namespace platform {
 namespace {

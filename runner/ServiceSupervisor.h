@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/core/ChildProcess.h"
-#include "platform/service/runner/NotifySocket.h"
-#include "platform/service/runner/ServiceStartOptions.h"
-#include "platform/service/runner/ServiceUser.h"
-#include "platform/service/runner/StartLimit.h"
-#include "platform/service/runner/StateFile.h"
+#include "runner/NotifySocket.h"
+#include "runner/ServiceStartOptions.h"
+#include "runner/ServiceUser.h"
+#include "runner/StartLimit.h"
+#include "runner/StateFile.h"
 
 namespace platform {
 

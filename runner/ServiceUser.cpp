@@ -1,4 +1,4 @@
-#include "platform/service/runner/ServiceUser.h"
+#include "runner/ServiceUser.h"
 
 #include <grp.h>
 #include <linux/capability.h>

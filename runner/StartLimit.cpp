@@ -1,4 +1,4 @@
-#include "platform/service/runner/StartLimit.h"
+#include "runner/StartLimit.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/service/runner/StateFile.h"
+#include "runner/StateFile.h"
 
 #include <unistd.h>
 

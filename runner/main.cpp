@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/service/runner/CommandLine.h"
-#include "platform/service/runner/ServiceRunner.h"
+#include "runner/CommandLine.h"
+#include "runner/ServiceRunner.h"
 
 int main(int argc, char** argv) {
   // As under systemd, the service and the runner's own files take mask 022 whatever the

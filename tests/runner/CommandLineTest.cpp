@@ -1,5 +1,5 @@
 // The runner's words: what each command line asks for, and which are refused.
-#include "platform/service/runner/CommandLine.h"
+#include "runner/CommandLine.h"
 
 #include <gtest/gtest.h>
 

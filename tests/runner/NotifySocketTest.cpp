@@ -1,5 +1,5 @@
 // The runner's end of the notify protocol: what a datagram says and who sent it.
-#include "platform/service/runner/NotifySocket.h"
+#include "runner/NotifySocket.h"
 
 #include <gtest/gtest.h>
 

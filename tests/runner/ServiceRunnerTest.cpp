@@ -1,5 +1,5 @@
-#include "platform/service/runner/ServiceRunner.h"
-#include "platform/service/runner/StateFile.h"
+#include "runner/ServiceRunner.h"
+#include "runner/StateFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // How often the runner may start a service: at most five starts in ten seconds, counted
 // from the first start of a window.
-#include "platform/service/runner/StartLimit.h"
+#include "runner/StartLimit.h"
 
 #include <gtest/gtest.h>
 

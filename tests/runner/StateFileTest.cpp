@@ -1,5 +1,5 @@
 // The runner's state file as its supervisor writes it and stop and status read it.
-#include "platform/service/runner/StateFile.h"
+#include "runner/StateFile.h"
 
 #include <gtest/gtest.h>
 
