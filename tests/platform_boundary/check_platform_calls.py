@@ -9,7 +9,8 @@ undefined symbols of every object file built from a product source outside platf
 (nm), which shows a call however the source spells it. libpcap is a dependency the
 collector calls directly, and its types and functions are no such calls. The service
 runner (runner/) stands in for the system's own service manager: it is of the system's
-side, not a program of the product, and calls the system itself.
+side, not a program of the product, and calls the system itself; so do the layer's test
+aids (tests/support), which watch what the layer does.
 
 usage: check_platform_calls.py <build folder> <source folder>
 """
@@ -20,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from product_objects import product_units, symbols  # noqa: E402
 
 LAYER = "platform/"
-SYSTEM_SIDE = (LAYER, "runner/")
+SYSTEM_SIDE = (LAYER, "runner/", "tests/support/")
 
 # The system's calls on files and descriptors, users and groups, and processes.
 SYSTEM_CALLS = {
@@ -65,10 +66,10 @@ def main():
     if not layer_calls:
         faults.append("nm shows none of the system calls in platform/'s objects")
     if checked == 0:
-        faults.append("no product source outside %s was checked" % " and ".join(SYSTEM_SIDE))
+        faults.append("no product source outside %s was checked" % ", ".join(SYSTEM_SIDE))
     for fault in faults:
         print(fault)
-    print("%d product sources outside %s checked, %d faults" % (checked, " and ".join(SYSTEM_SIDE), len(faults)))
+    print("%d product sources outside %s checked, %d faults" % (checked, ", ".join(SYSTEM_SIDE), len(faults)))
     return 1 if faults else 0
 
 

@@ -14,7 +14,7 @@
 #include "platform/core/Process.h"
 #include "platform/service/HiddenWindow.h"
 #include "platform/service/MessageQueue.h"
-#include "platform/ui/testing/MessageProcessing.h"
+#include "tests/support/ui/MessageProcessing.h"
 #include "platform/ui/windows/Dialog.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "tests/platform_ui/UiTestSupport.h"

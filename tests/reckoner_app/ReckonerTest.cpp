@@ -11,9 +11,9 @@
 
 #include "common/Constants.h"
 #include "platform/ui/drawing/GdiImages.h"
-#include "platform/ui/testing/DrawingInspection.h"
-#include "platform/ui/testing/MessageProcessing.h"
-#include "platform/ui/testing/WindowInspection.h"
+#include "tests/support/ui/DrawingInspection.h"
+#include "tests/support/ui/MessageProcessing.h"
+#include "tests/support/ui/WindowInspection.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "prices/PriceLogic.h"
 #include "reckoner/LineChooser.h"

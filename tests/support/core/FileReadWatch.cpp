@@ -1,4 +1,4 @@
-#include "platform/core/testing/FileReadWatch.h"
+#include "tests/support/core/FileReadWatch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

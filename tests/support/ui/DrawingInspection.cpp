@@ -1,4 +1,4 @@
-#include "platform/ui/testing/DrawingInspection.h"
+#include "tests/support/ui/DrawingInspection.h"
 
 #include <QFontMetrics>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "platform/ui/testing/DrawnTextRecord.h"
+#include "tests/support/ui/DrawnTextRecord.h"
 
 namespace platform {
 

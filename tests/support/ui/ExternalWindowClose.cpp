@@ -1,4 +1,4 @@
-#include "platform/ui/testing/ExternalWindowClose.h"
+#include "tests/support/ui/ExternalWindowClose.h"
 
 #include "platform/ui/windowsystem/OpenWindowSystem.h"
 

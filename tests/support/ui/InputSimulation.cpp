@@ -1,4 +1,4 @@
-#include "platform/ui/testing/InputSimulation.h"
+#include "tests/support/ui/InputSimulation.h"
 
 #include <QAction>
 #include <QCursor>
@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "platform/ui/desktop/TrayHost.h"
-#include "platform/ui/testing/NotifyIconInspection.h"
+#include "tests/support/ui/NotifyIconInspection.h"
 #include "platform/ui/windows/MessagePump.h"
 #include "platform/ui/windows/WindowRegistry.h"
 

@@ -1,10 +1,10 @@
-#include "platform/ui/testing/MemoryCanvas.h"
+#include "tests/support/ui/MemoryCanvas.h"
 
 #include <algorithm>
 
 #include "platform/ui/drawing/GdiObjects.h"
 #include "platform/ui/drawing/GdiShapes.h"
-#include "platform/ui/testing/DrawingInspection.h"
+#include "tests/support/ui/DrawingInspection.h"
 
 namespace platform {
 

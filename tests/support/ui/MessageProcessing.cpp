@@ -1,4 +1,4 @@
-#include "platform/ui/testing/MessageProcessing.h"
+#include "tests/support/ui/MessageProcessing.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "platform/ui/testing/NotifyIconInspection.h"
+#include "tests/support/ui/NotifyIconInspection.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

@@ -1,4 +1,4 @@
-#include "platform/ui/testing/PopupMenuControl.h"
+#include "tests/support/ui/PopupMenuControl.h"
 
 #include <QAction>
 #include <QCoreApplication>

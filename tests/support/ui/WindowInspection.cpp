@@ -1,4 +1,4 @@
-#include "platform/ui/testing/WindowInspection.h"
+#include "tests/support/ui/WindowInspection.h"
 
 #include <QApplication>
 #include <QPushButton>
