@@ -1,4 +1,4 @@
-#include "platform/service/Priority.h"
+#include "platform/core/Priority.h"
 
 #include <dirent.h>
 #include <sys/resource.h>

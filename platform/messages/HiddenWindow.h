@@ -3,7 +3,7 @@
 // queue of the thread that creates it. Derived classes supply the message map.
 #include <cstdint>
 
-#include "platform/service/MessageQueue.h"
+#include "platform/messages/MessageQueue.h"
 
 namespace platform {
 

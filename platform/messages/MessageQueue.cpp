@@ -1,4 +1,4 @@
-#include "platform/service/MessageQueue.h"
+#include "platform/messages/MessageQueue.h"
 
 #include <algorithm>
 #include <atomic>

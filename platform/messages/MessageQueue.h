@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/service/WindowMessages.h"
+#include "platform/messages/WindowMessages.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/service/ManualResetEvent.h"
+#include "platform/sync/ManualResetEvent.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "platform/service/NamedMutex.h"
+#include "platform/sync/NamedMutex.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

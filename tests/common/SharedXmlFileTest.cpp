@@ -30,7 +30,7 @@
 #include "tests/OtherUserLock.h"
 #include "tests/TestSandbox.h"
 #include "tests/TestUser.h"
-#include "tests/platform_service/ProgramRun.h"
+#include "tests/ProgramRun.h"
 
 namespace Velunor::Quillon::Common {
 namespace {

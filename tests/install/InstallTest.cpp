@@ -25,7 +25,7 @@
 
 #include "tests/TestSandbox.h"
 #include "tests/TestUser.h"
-#include "tests/platform_service/ProgramRun.h"
+#include "tests/ProgramRun.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/service/HiddenWindow.h"
+#include "platform/messages/HiddenWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The service queue's own promises; what it shares with the UI windows is the contract
 // of tests/platform_ui/MessageQueueContractTest.cpp.
-#include "platform/service/MessageQueue.h"
+#include "platform/messages/MessageQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/service/ManualResetEvent.h"
+#include "platform/sync/ManualResetEvent.h"
 #include "platform/service/ServiceDispatcher.h"
 #include "tests/platform_service/ServiceStatusOf.h"
 

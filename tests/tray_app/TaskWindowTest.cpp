@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/service/NamedMutex.h"
+#include "platform/sync/NamedMutex.h"
 #include "platform/ui/desktop/PopupMenu.h"
 #include "tests/support/ui/InputSimulation.h"
 #include "tests/support/ui/MessageProcessing.h"
