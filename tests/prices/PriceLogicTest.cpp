@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/viewer_models/ModelSandbox.h"
-#include "viewer/MonthUsage.h"
 #include "prices/PriceLogic.h"
 #include "prices/PriceNumbers.h"
+#include "tests/TestSandbox.h"
+#include "viewer/MonthUsage.h"
 
 namespace Velunor::Quillon::Ui {
 namespace {
@@ -273,8 +273,12 @@ TEST(PriceLogicTest, ThousandsGrouping) {
   }
 }
 
-class PriceFilesTest : public ModelSandbox {
+class PriceFilesTest : public corvane_test::SandboxedTest {
  protected:
+  void CopyFixture(const std::string& fixture, const std::string& name) const {
+    sandbox.CopyToData(boost::filesystem::path(PRICES_FIXTURES) / fixture, name);
+  }
+
   void LoadFixtures(CPriceLogic& price) {
     CopyFixture("lineselect_ab.xml", "lineselect.xml");
     CopyFixture("lineprice_rules.xml", "lineprice.xml");
