@@ -16,7 +16,7 @@
 
 #include "bench/CaptureBenchSupport.h"
 #include "collector/CaptureWorker.h"
-#include "platform/service/Priority.h"
+#include "platform/core/Priority.h"
 
 using capture_bench::ProcessCpuSeconds;
 using capture_bench::SumWireLength;

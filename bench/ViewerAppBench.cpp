@@ -21,7 +21,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/ui/drawing/GdiObjects.h"
-#include "platform/ui/testing/MessageProcessing.h"
+#include "tests/support/ui/MessageProcessing.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "resources/viewer/ViewerResources.h"
 #include "viewer/MainWnd.h"

@@ -10,7 +10,7 @@ set -euo pipefail
 build=${1:?build directory with collector/CorvaneCollector}
 seconds=${2:-10}
 collector=$build/collector/CorvaneCollector
-runner=$build/platform/service/runner/corvane-service-runner
+runner=$build/runner/corvane-service-runner
 [ -x "$collector" ] && [ -x "$runner" ] || { echo "build CorvaneCollector and corvane-service-runner first" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || { echo "needs root (network namespaces, capture)" >&2; exit 1; }
 

@@ -15,7 +15,7 @@
 #include "common/LogMessage.h"
 #include "common/StringUtil.h"
 #include "platform/core/DebugOutput.h"
-#include "platform/service/Priority.h"
+#include "platform/core/Priority.h"
 
 namespace Velunor::Quillon {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "collector/NicManager.h"
-#include "platform/service/HiddenWindow.h"
+#include "platform/messages/HiddenWindow.h"
 
 namespace Velunor::Quillon {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/service/ManualResetEvent.h"
+#include "platform/sync/ManualResetEvent.h"
 #include "platform/service/ServiceDispatcher.h"
 
 namespace Velunor::Quillon {

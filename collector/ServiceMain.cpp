@@ -6,7 +6,7 @@
 #include "collector/ServiceMutex.h"
 #include "collector/Win32Error.h"
 #include "common/LogMessage.h"
-#include "platform/service/Priority.h"
+#include "platform/core/Priority.h"
 #include "platform/service/ServiceDispatcher.h"
 #include "platform/service/SystemError.h"
 

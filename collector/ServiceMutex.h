@@ -3,7 +3,7 @@
 // single-instance guard: finding it already there changes nothing.
 #include <memory>
 
-#include "platform/service/NamedMutex.h"
+#include "platform/sync/NamedMutex.h"
 
 namespace Velunor::Quillon {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/service/NamedMutex.h"
+#include "platform/sync/NamedMutex.h"
 
 namespace Velunor::Quillon::Common {
 

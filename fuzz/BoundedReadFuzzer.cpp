@@ -31,7 +31,7 @@
 #include <boost/filesystem.hpp>
 
 #include "platform/core/LockedFile.h"
-#include "platform/core/testing/FileReadWatch.h"
+#include "tests/support/core/FileReadWatch.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

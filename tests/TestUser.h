@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform_service/ProgramRun.h"
+#include "tests/ProgramRun.h"
 
 namespace corvane_test {
 

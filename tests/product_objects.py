@@ -1,7 +1,8 @@
 """The object files of this build's product sources and their symbols, for the checks
 that read what the product code really calls (tests/xml_entry, tests/platform_boundary).
 
-Tests, benchmarks and fuzz targets are not product code."""
+Tests, benchmarks and fuzz targets are not product code. The layer's test aids
+(tests/support) are checked with it, as part of the layer they reach into."""
 import json
 import os
 import re
@@ -9,6 +10,7 @@ import shlex
 import subprocess
 
 NOT_PRODUCT = ("tests/", "bench/", "fuzz/")
+TEST_AIDS = "tests/support/"
 
 
 def object_of(unit):
@@ -32,7 +34,7 @@ def product_units(build, source):
     for unit in units:
         path = os.path.realpath(os.path.join(unit["directory"], unit["file"]))
         rel = os.path.relpath(path, source)
-        if rel.startswith("..") or rel.startswith(NOT_PRODUCT):
+        if rel.startswith("..") or (rel.startswith(NOT_PRODUCT) and not rel.startswith(TEST_AIDS)):
             continue
         obj = os.path.join(unit["directory"], object_of(unit))
         yield path, rel, obj if os.path.exists(obj) else None

@@ -16,7 +16,7 @@
 #include "platform/core/DebugOutput.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Shell.h"
-#include "platform/service/MessageQueue.h"
+#include "platform/messages/MessageQueue.h"
 #include "platform/ui/desktop/NotifyIcon.h"
 #include "platform/ui/desktop/PopupMenu.h"
 #include "platform/ui/drawing/GdiImages.h"

@@ -6,7 +6,7 @@ if(CORVANE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/TaskWindowUpdate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WinMain.cpp)
   target_link_libraries(tray_app PUBLIC tray_popups tray_data tray_resources corvane_common
-    platform_core platform_ui platform_service PkgConfig::TINYXML Boost::filesystem
+    platform_core platform_ui platform_messages PkgConfig::TINYXML Boost::filesystem
     PRIVATE collector_summary_format viewer_command_line)
 
   add_executable(CorvaneTray ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

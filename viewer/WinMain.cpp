@@ -8,7 +8,7 @@
 #include "common/LogMessage.h"
 #include "common/SingleInstance.h"
 #include "platform/core/ChildProcess.h"
-#include "platform/service/NamedMutex.h"
+#include "platform/sync/NamedMutex.h"
 #include "platform/ui/desktop/ExternalWindows.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "resources/viewer/ViewerResources.h"

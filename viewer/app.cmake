@@ -12,7 +12,7 @@ if(CORVANE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/ModuleInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WinMain.cpp)
   target_link_libraries(viewer_app PUBLIC viewer_graph corvane_widgets viewer_models viewer_resources
-    corvane_common platform_core platform_ui platform_service Threads::Threads
+    corvane_common platform_core platform_ui platform_sync Threads::Threads
     PRIVATE viewer_command_line)
 
   add_executable(CorvaneViewer ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

@@ -32,7 +32,7 @@
 #include "tests/NetworkNamespace.h"
 #include "tests/TestSandbox.h"
 #include "tests/TestUser.h"
-#include "tests/platform_service/ProgramRun.h"
+#include "tests/ProgramRun.h"
 
 namespace {
 

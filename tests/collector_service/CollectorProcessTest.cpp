@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/service/NamedMutex.h"
+#include "platform/sync/NamedMutex.h"
 #include "tests/TestSandbox.h"
-#include "tests/platform_service/ProgramRun.h"
+#include "tests/ProgramRun.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "collector/ServiceMain.h"
 #include "platform/core/Clock.h"
 #include "platform/core/TextCodec.h"
-#include "platform/service/MessageQueue.h"
+#include "platform/messages/MessageQueue.h"
 #include "tests/DebugOutputCapture.h"
 #include "tests/TestSandbox.h"
 #include "tests/collector_service/OwnNetwork.h"

@@ -17,7 +17,7 @@
 #include "collector/RunThread.h"
 #include "collector/ServiceMutex.h"
 #include "collector/Win32Error.h"
-#include "platform/service/NamedMutex.h"
+#include "platform/sync/NamedMutex.h"
 #include "tests/DebugOutputCapture.h"
 #include "tests/TestSandbox.h"
 #include "tests/collector_service/OwnNetwork.h"

@@ -19,7 +19,7 @@
 
 #include "common/XmlFile.h"
 #include "platform/core/LockedFile.h"
-#include "platform/core/testing/FileReadWatch.h"
+#include "tests/support/core/FileReadWatch.h"
 #include "tests/TestSandbox.h"
 #include "tests/common/AllocationCeiling.h"
 

@@ -26,11 +26,11 @@
 #include "common/XmlFile.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/LockedFile.h"
-#include "platform/core/testing/FileReadWatch.h"
+#include "tests/support/core/FileReadWatch.h"
 #include "tests/OtherUserLock.h"
 #include "tests/TestSandbox.h"
 #include "tests/TestUser.h"
-#include "tests/platform_service/ProgramRun.h"
+#include "tests/ProgramRun.h"
 
 namespace Velunor::Quillon::Common {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/core/TextCodec.h"
 #include "platform/ui/desktop/ExternalWindows.h"
-#include "platform/ui/testing/ExternalWindowClose.h"
+#include "tests/support/ui/ExternalWindowClose.h"
 #include "tests/desktop/DesktopSandbox.h"
 #include "tests/desktop/X11Probe.h"
 #include "tests/platform_net/LoopbackHttpServer.h"

@@ -1,35 +1,47 @@
 #!/usr/bin/env python3
-"""Fails when product units include each other's headers, or when a folder of platform/ui
-includes from a folder above it.
+"""Fails when product units include each other's headers, or when a folder of a layer
+includes from a folder it does not build on.
 
 A unit is a header and its source of the same name (platform/ui/windows/Dialog.h and
 .cpp). Two units where each one's files include the other's header can be neither read
 nor changed apart; the code wants a smaller header, a forward declaration or a function
-in the unit that owns it instead. platform/ui's folders stand in an order, each built on
-those before it, and include only from themselves and those before them.
+in the unit that owns it instead. A layer's folders (platform/'s, platform/ui's) stand
+in an order, each built on those before it, and include only from themselves and those
+before them; folders that share a place in the order (given joined by commas) build on
+the same ones and include none of each other. A folder of the order may lie outside the
+layer (../tests/support: the layer's test aids, which stand above it).
+
+The layer's test aids (tests/support) are checked with the product; other tests,
+benchmarks and fuzz targets are not.
 
 usage: check_includes.py <source folder> cycles <folder>...
-       check_includes.py <source folder> layers <layer folder> <folder>...
+       check_includes.py <source folder> layers <layer folder> <folder>[,<folder>...]...
 """
 import os
 import re
 import sys
 
 NOT_PRODUCT = ("tests", "bench", "fuzz")
+TEST_AIDS = "support"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def product_files(source):
-    """Paths of the product's headers and sources, relative to the source folder."""
+    """Paths of the product's headers and sources and of the layer's test aids, relative
+    to the source folder."""
     found = []
     for folder, subfolders, files in os.walk(source):
         rel = os.path.relpath(folder, source)
-        # Build trees (a CMakeCache.txt), hidden folders, tests, benchmarks, fuzz targets.
+        # Build trees (a CMakeCache.txt), hidden folders, tests but their aids, benchmarks,
+        # fuzz targets.
         subfolders[:] = [
             name for name in subfolders
             if not name.startswith(".") and not os.path.exists(os.path.join(folder, name, "CMakeCache.txt"))
-            and not (rel == "." and name in NOT_PRODUCT)
+            and not (rel == "." and name in NOT_PRODUCT and name != "tests")
+            and not (rel == "tests" and name != TEST_AIDS)
         ]
+        if rel == "tests":
+            continue
         for name in files:
             if name.endswith((".h", ".cpp")):
                 found.append(os.path.normpath(os.path.join(rel, name)))
@@ -84,23 +96,32 @@ def check_cycles(source, folders):
 
 
 def check_layers(source, layer_folder, order):
-    files = [p for p in product_files(source) if within(p, [layer_folder])]
-    prefix = layer_folder.rstrip("/") + "/"
+    rank = {}
+    for place, names in enumerate(order):
+        for name in names.split(","):
+            rank[os.path.normpath(os.path.join(layer_folder, name))] = place
+    everything = product_files(source)
+    files = [p for p in everything if within(p, [layer_folder]) or within(p, rank)]
     faults = []
 
-    def layer(path):
-        rest = path[len(prefix):]
-        return rest.split("/")[0] if "/" in rest else None
+    def folder(path):
+        return next((f for f in rank if within(path, [f])), None)
 
     for path in files:
-        if layer(path) not in order:
+        if folder(path) is None:
             faults.append("%s is in no folder of %s's order (%s)" % (path, layer_folder, " ".join(order)))
-    for path, named in includes(source, files).items():
+    checked = set(files)
+    for path, named in includes(source, everything).items():
+        if path not in checked or folder(path) is None:
+            continue
         for target in named:
-            if not within(target, [layer_folder]) or layer(path) not in order or layer(target) not in order:
+            there, here = folder(target), folder(path)
+            if there is None or there == here:
                 continue
-            if order.index(layer(target)) > order.index(layer(path)):
-                faults.append("%s includes %s: %s/ stands below %s/" % (path, target, layer(path), layer(target)))
+            if rank[there] > rank[here]:
+                faults.append("%s includes %s: %s/ stands below %s/" % (path, target, here, there))
+            elif rank[there] == rank[here]:
+                faults.append("%s includes %s: %s/ and %s/ stand side by side" % (path, target, here, there))
     return faults, len(files)
 
 

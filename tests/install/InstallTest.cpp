@@ -26,7 +26,7 @@
 #include "common/Version.h"
 #include "tests/TestSandbox.h"
 #include "tests/TestUser.h"
-#include "tests/platform_service/ProgramRun.h"
+#include "tests/ProgramRun.h"
 
 namespace {
 

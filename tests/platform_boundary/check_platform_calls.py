@@ -7,7 +7,10 @@ C++ libraries' own streams), users, groups and processes through its functions, 
 each such call has one home with its error handling and its tests. The check reads the
 undefined symbols of every object file built from a product source outside platform/
 (nm), which shows a call however the source spells it. libpcap is a dependency the
-collector calls directly, and its types and functions are no such calls.
+collector calls directly, and its types and functions are no such calls. The service
+runner (runner/) stands in for the system's own service manager: it is of the system's
+side, not a program of the product, and calls the system itself; so do the layer's test
+aids (tests/support), which watch what the layer does.
 
 usage: check_platform_calls.py <build folder> <source folder>
 """
@@ -18,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from product_objects import product_units, symbols  # noqa: E402
 
 LAYER = "platform/"
+SYSTEM_SIDE = (LAYER, "runner/", "tests/support/")
 
 # The system's calls on files and descriptors, users and groups, and processes.
 SYSTEM_CALLS = {
@@ -54,6 +58,7 @@ def main():
         calls = sorted(set(symbols("--undefined-only", obj)) & SYSTEM_CALLS)
         if rel.startswith(LAYER):
             layer_calls = layer_calls or bool(calls)
+        if rel.startswith(SYSTEM_SIDE):
             continue
         checked += 1
         faults += ["%s calls %s itself: go through platform/" % (rel, call) for call in calls]
@@ -61,10 +66,10 @@ def main():
     if not layer_calls:
         faults.append("nm shows none of the system calls in platform/'s objects")
     if checked == 0:
-        faults.append("no product source outside platform/ was checked")
+        faults.append("no product source outside %s was checked" % ", ".join(SYSTEM_SIDE))
     for fault in faults:
         print(fault)
-    print("%d product sources outside platform/ checked, %d faults" % (checked, len(faults)))
+    print("%d product sources outside %s checked, %d faults" % (checked, ", ".join(SYSTEM_SIDE), len(faults)))
     return 1 if faults else 0
 
 

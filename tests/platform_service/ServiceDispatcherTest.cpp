@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/Process.h"
-#include "platform/service/ManualResetEvent.h"
+#include "platform/sync/ManualResetEvent.h"
 #include "tests/TestSandbox.h"
 #include "tests/platform_service/NotifyListener.h"
 #include "tests/platform_service/ServiceStatusOf.h"

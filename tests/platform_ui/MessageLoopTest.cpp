@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "platform/core/Process.h"
-#include "platform/ui/testing/InputSimulation.h"
-#include "platform/ui/testing/MessageProcessing.h"
-#include "platform/ui/testing/WindowInspection.h"
+#include "tests/support/ui/InputSimulation.h"
+#include "tests/support/ui/MessageProcessing.h"
+#include "tests/support/ui/WindowInspection.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "tests/platform_ui/UiTestSupport.h"
 

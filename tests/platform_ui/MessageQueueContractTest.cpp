@@ -1,5 +1,5 @@
 // What both message queues promise, run against each: the service's queue with its
-// hidden windows (platform/service) and the UI thread's windows (platform/ui, off
+// hidden windows (platform/messages) and the UI thread's windows (platform/ui, off
 // screen). The windows belong to this thread, the owner, whose loop runs here. Timers
 // are the service queue's alone (the UI layer has none); they are tested with it.
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/core/Process.h"
-#include "platform/service/HiddenWindow.h"
-#include "platform/service/MessageQueue.h"
-#include "platform/ui/testing/MessageProcessing.h"
+#include "platform/messages/HiddenWindow.h"
+#include "platform/messages/MessageQueue.h"
+#include "tests/support/ui/MessageProcessing.h"
 #include "platform/ui/windows/Dialog.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "tests/platform_ui/UiTestSupport.h"

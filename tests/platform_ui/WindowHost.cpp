@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/TextCodec.h"
-#include "platform/ui/testing/MessageProcessing.h"
+#include "tests/support/ui/MessageProcessing.h"
 #include "platform/ui/windows/Dialog.h"
 #include "platform/ui/windows/MessageLoop.h"
 

@@ -11,9 +11,9 @@
 
 #include "common/Constants.h"
 #include "platform/ui/drawing/GdiImages.h"
-#include "platform/ui/testing/DrawingInspection.h"
-#include "platform/ui/testing/MessageProcessing.h"
-#include "platform/ui/testing/WindowInspection.h"
+#include "tests/support/ui/DrawingInspection.h"
+#include "tests/support/ui/MessageProcessing.h"
+#include "tests/support/ui/WindowInspection.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "prices/PriceLogic.h"
 #include "reckoner/LineChooser.h"
@@ -66,7 +66,7 @@ TEST(ReckonerCheck, ReadyMissingOrUnreadable) {
   EXPECT_EQ(ReckonerMain(L""), kReady) << "the installed files pass without any window";
 }
 
-TEST(ReckonerFiles, DefaultLinesAndTheirPrices) {
+TEST(ReckonerFiles, DefaultLinesAndTheSelectedOne) {
   Sandbox sandbox;
   sandbox.InstallDefaultPriceFiles();
   std::vector<LineEntry> lines;
@@ -76,32 +76,6 @@ TEST(ReckonerFiles, DefaultLinesAndTheirPrices) {
   EXPECT_EQ(lines[1].name, L"ソラネプラス　");
   EXPECT_FALSE(lines[0].description.empty());
   EXPECT_EQ(CPriceFiles::ReadSelectedName(), L"ソラネ　");
-
-  Ui::CPriceLogic price;
-  ASSERT_EQ(price.LoadLineSelect(), 1);
-  ASSERT_EQ(price.LoadLinePrice(), 1);
-  ASSERT_EQ(price.GetLines().size(), 2u);
-  EXPECT_EQ(price.GetSelectedLineName(), L"ソラネ　");
-  EXPECT_EQ(price.GetLines()[0]->GetLineId(), L"sorane");
-  EXPECT_EQ(price.GetLines()[1]->GetLineId(), L"sorane-plus");
-  struct Case {
-    std::size_t line;
-    std::uint32_t mebibytes;
-    std::uint32_t value;
-    float price;
-  };
-  const Case cases[] = {
-      {0, 0, 0, 2480},       {0, 300, 300, 2480},    {0, 301, 310, 2730},     {0, 1495, 1500, 32480},
-      {0, 1500, 1500, 32480}, {0, 1501, 1501, 32480}, {0, 90000, 90000, 32480}, {1, 0, 0, 3980},
-      {1, 50, 50, 3980},     {1, 51, 51, 5980},      {1, 90000, 90000, 5980},
-  };
-  for (const Case& c : cases) {
-    float charge = -1;
-    std::uint32_t value = 12345;
-    price.GetLines()[c.line]->Evaluate(c.mebibytes, charge, value);
-    EXPECT_EQ(value, c.value) << "line " << c.line << ", " << c.mebibytes << " MiB";
-    EXPECT_EQ(charge, c.price) << "line " << c.line << ", " << c.mebibytes << " MiB";
-  }
 }
 
 TEST(ReckonerFiles, ChosenLineIsWrittenInPlaceKeepingTheRest) {

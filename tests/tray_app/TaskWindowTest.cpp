@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/service/NamedMutex.h"
+#include "platform/sync/NamedMutex.h"
 #include "platform/ui/desktop/PopupMenu.h"
-#include "platform/ui/testing/InputSimulation.h"
-#include "platform/ui/testing/MessageProcessing.h"
-#include "platform/ui/testing/PopupMenuControl.h"
-#include "platform/ui/testing/WindowInspection.h"
+#include "tests/support/ui/InputSimulation.h"
+#include "tests/support/ui/MessageProcessing.h"
+#include "tests/support/ui/PopupMenuControl.h"
+#include "tests/support/ui/WindowInspection.h"
 #include "platform/ui/windows/CursorPosition.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "resources/tray/TrayResources.h"

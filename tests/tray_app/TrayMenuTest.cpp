@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/StringUtil.h"
-#include "platform/ui/testing/MessageProcessing.h"
-#include "platform/ui/testing/NotifyIconInspection.h"
-#include "platform/ui/testing/PopupMenuControl.h"
+#include "tests/support/ui/MessageProcessing.h"
+#include "tests/support/ui/NotifyIconInspection.h"
+#include "tests/support/ui/PopupMenuControl.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "resources/tray/TrayResources.h"
 #include "tests/tray_app/TrayHosts.h"

@@ -13,7 +13,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/ui/desktop/NotifyIcon.h"
 #include "platform/ui/drawing/GdiImages.h"
-#include "platform/ui/testing/MessageProcessing.h"
+#include "tests/support/ui/MessageProcessing.h"
 #include "platform/ui/windows/MessageLoop.h"
 #include "resources/tray/TrayResources.h"
 #include "tests/VirtualDisplay.h"

@@ -11,8 +11,8 @@
 #include "common/Constants.h"
 #include "platform/ui/desktop/ExternalWindows.h"
 #include "platform/ui/drawing/GdiImages.h"
-#include "platform/ui/testing/ExternalWindowClose.h"
-#include "platform/ui/testing/WindowInspection.h"
+#include "tests/support/ui/ExternalWindowClose.h"
+#include "tests/support/ui/WindowInspection.h"
 #include "tests/viewer_app/ViewerSandbox.h"
 #include "tests/viewer_app/ViewerWindow.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/desktop/ExternalWindows.h"
-#include "platform/ui/testing/ExternalWindowClose.h"
-#include "platform/ui/testing/InputSimulation.h"
+#include "tests/support/ui/ExternalWindowClose.h"
+#include "tests/support/ui/InputSimulation.h"
 #include "tests/viewer_app/ViewerSandbox.h"
 #include "tests/viewer_app/ViewerWindow.h"
 #include "viewer/LineUpdate.h"

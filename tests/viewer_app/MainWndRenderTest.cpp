@@ -14,7 +14,7 @@
 #include "platform/ui/drawing/GdiImages.h"
 #include "platform/ui/drawing/GdiObjects.h"
 #include "platform/ui/drawing/GdiText.h"
-#include "platform/ui/testing/DrawnTextRecord.h"
+#include "tests/support/ui/DrawnTextRecord.h"
 #include "tests/DrawnTextPrinting.h"
 #include "tests/viewer_app/ViewerSandbox.h"
 #include "tests/viewer_app/ViewerWindow.h"

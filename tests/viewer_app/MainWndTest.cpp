@@ -7,8 +7,8 @@
 #include "platform/core/TextCodec.h"
 #include "platform/ui/drawing/GdiImages.h"
 #include "platform/ui/drawing/GdiObjects.h"
-#include "platform/ui/testing/InputSimulation.h"
-#include "platform/ui/testing/WindowInspection.h"
+#include "tests/support/ui/InputSimulation.h"
+#include "tests/support/ui/WindowInspection.h"
 #include "tests/viewer_app/ViewerSandbox.h"
 #include "tests/viewer_app/ViewerWindow.h"
 

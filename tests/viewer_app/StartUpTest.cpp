@@ -10,7 +10,7 @@
 
 #include "common/Constants.h"
 #include "platform/ui/desktop/ExternalWindows.h"
-#include "platform/ui/testing/ExternalWindowClose.h"
+#include "tests/support/ui/ExternalWindowClose.h"
 #include "tests/TestUser.h"
 #include "tests/viewer_app/ViewerSandbox.h"
 

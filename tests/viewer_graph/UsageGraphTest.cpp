@@ -9,8 +9,8 @@
 
 #include "platform/ui/drawing/GdiImages.h"
 #include "platform/ui/drawing/GdiObjects.h"
-#include "platform/ui/testing/DrawingInspection.h"
-#include "platform/ui/testing/MessageProcessing.h"
+#include "tests/support/ui/DrawingInspection.h"
+#include "tests/support/ui/MessageProcessing.h"
 #include "resources/viewer/ViewerResources.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include "viewer/MonthUsage.h"

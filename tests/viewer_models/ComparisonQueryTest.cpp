@@ -57,7 +57,7 @@ class ComparisonQueryTest : public ModelSandbox {
  protected:
   void LoadPrices(CPriceLogic& price, const char* lineSelect = "<s><lineselect name=\"AB\"/></s>") {
     sandbox.WriteData("lineselect.xml", lineSelect);
-    CopyFixture("lineprice_rules.xml", "lineprice.xml");
+    sandbox.CopyToData(boost::filesystem::path(PRICES_FIXTURES) / "lineprice_rules.xml", "lineprice.xml");
     price.LoadLineSelect();
     ASSERT_EQ(price.LoadLinePrice(), 1);
   }

@@ -6,10 +6,10 @@
 #include <tuple>
 
 #include "platform/ui/drawing/GdiImages.h"
-#include "platform/ui/testing/DrawingInspection.h"
-#include "platform/ui/testing/InputSimulation.h"
-#include "platform/ui/testing/MessageProcessing.h"
-#include "platform/ui/testing/WindowInspection.h"
+#include "tests/support/ui/DrawingInspection.h"
+#include "tests/support/ui/InputSimulation.h"
+#include "tests/support/ui/MessageProcessing.h"
+#include "tests/support/ui/WindowInspection.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
 namespace {

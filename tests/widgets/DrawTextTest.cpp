@@ -6,7 +6,7 @@
 
 #include "platform/ui/drawing/GdiObjects.h"
 #include "platform/ui/drawing/GdiText.h"
-#include "platform/ui/testing/DrawingInspection.h"
+#include "tests/support/ui/DrawingInspection.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/DrawText.h"
 #include "widgets/FitFontSelector.h"

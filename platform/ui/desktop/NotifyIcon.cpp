@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/service/MessageQueue.h"
+#include "platform/messages/MessageQueue.h"
 #include "platform/ui/desktop/ShownPopupMenu.h"
 #include "platform/ui/desktop/TrayHost.h"
 #include "platform/ui/drawing/GdiImages.h"

@@ -5,7 +5,7 @@
 //
 // UI windows live on the thread that runs the UI (the first one that made a window).
 // PostMessage may be called from any thread; everything else belongs to the UI thread.
-// The collector's toolkit-free hidden windows (platform/service) are a different kind
+// The collector's toolkit-free hidden windows (platform/messages) are a different kind
 // of window with their own handle type, so both sets of functions can be linked into
 // one program.
 #include <functional>

@@ -4,7 +4,7 @@
 // UiWindow.h.
 #include <cstdint>
 
-#include "platform/service/WindowMessages.h"
+#include "platform/messages/WindowMessages.h"
 
 namespace platform {
 
